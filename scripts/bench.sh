@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
 # Measures the conversion's speed against a plain copy and the word-at-a-time design, natively and
-# for Windows under Wine, then its peak memory on a 16 MiB and a 1 GiB file (natively).
-# Needs about 2 GiB of free space in the temporary directory; everything made there is removed.
+# under Wine for each Windows edition this machine can run, then its peak memory on a 16 MiB and a
+# 1 GiB file (natively). Needs about 2 GiB of free space in the temporary directory; everything made
+# there is removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+editions=(x64)
+if why_not=$(scripts/i386-runs); then editions=(i386 x64); fi
+
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target quorvane_bench
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target quorvane_bench
+for edition in "${editions[@]}"; do
+  cmake --preset "windows-$edition" >/dev/null
+  cmake --build --preset "windows-$edition" --target quorvane_bench
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo
 echo "== native ($(uname -m))"
 build/bench/bench/quorvane_bench "$work"
 
-echo
-echo "== Windows i686 under Wine"
-# Wine sees the Unix file system as drive Z:. Its console ends lines with CR LF.
-scripts/wine-run build/windows/bench/quorvane_bench.exe "Z:${work//\//\\}" >"$work/wine.out" 2>&1 ||
-  { cat "$work/wine.out"; exit 1; }
-tr -d '\r' <"$work/wine.out"
+for edition in "${editions[@]}"; do
+  echo
+  echo "== Windows $edition edition under Wine"
+  # Wine sees the Unix file system as drive Z:. Its console ends lines with CR LF.
+  scripts/wine-run "build/windows-$edition/bench/quorvane_bench.exe" "Z:${work//\//\\}" >"$work/wine.out" 2>&1 ||
+    { cat "$work/wine.out"; exit 1; }
+  tr -d '\r' <"$work/wine.out"
+done
+if [ "${editions[*]}" = x64 ]; then
+  echo
+  echo "== Windows i386 edition not measured: $why_not"
+fi
 
 echo
 echo "== peak resident memory of one conversion (native)"

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ make clang libclang-rt-14-dev clang-format
   googletest
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine32:i386 wine64
   xvfb xauth xdotool imagemagick fonts-wqy-microhei fonts-wine locales
   git time

@@ -3,8 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target quorvane
+# The edition makes no difference to the picture: take the one this machine runs.
+edition=i386
+scripts/i386-runs >/dev/null || edition=x64
+cmake --preset "windows-$edition" >/dev/null
+cmake --build --preset "windows-$edition" --target quorvane
 
 display=:93
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
@@ -17,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 sleep 1
 
-scripts/wine-run build/windows/src/shell/quorvane.exe >/dev/null 2>&1 &
+scripts/wine-run "build/windows-$edition/src/shell/quorvane.exe" >/dev/null 2>&1 &
 app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^quorvane$' | head -n 1)
 sleep 1  # let it finish painting

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the core natively under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then everything for Windows under Wine, with a virtual display when there is no real one.
+# then both Windows editions under Wine, with a virtual display when there is no real one. Where this
+# machine cannot run 32-bit programs, the i386 edition is built and read back as a file by the x64
+# edition's tests instead of being run; the summary at the end says which editions ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,13 +11,37 @@ scripts/install-deps.sh
 # The sources keep the committed format.
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+summary=()
+
+# Runs the tests of one preset, keeping ctest's report to count them afterwards.
+run_tests() { scripts/with-display ctest --preset "$1" | tee "$logs/$1"; }
+# How many tests a preset ran, every one of which passed (the command stops at a failure).
+passed() { grep -o 'tests failed out of [0-9]*' "$logs/$1" | grep -o '[0-9]*$'; }
+
 cmake --preset host >/dev/null
 cmake --build --preset host
-ctest --preset host
+ctest --preset host | tee "$logs/host"
+summary+=("core natively on $(uname -m) Linux, with sanitizers: $(passed host) tests passed")
 
 # A short run of each fuzz target (25 s each); `scripts/fuzz.sh 600` runs them longer.
 scripts/fuzz.sh 25
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-scripts/with-display ctest --preset windows
+for edition in i386 x64; do
+  cmake --preset "windows-$edition" >/dev/null
+  cmake --build --preset "windows-$edition"
+done
+
+if why_not=$(scripts/i386-runs); then
+  run_tests windows-i386
+  summary+=("Windows i386 edition (quorvane.exe as designed) run under Wine: $(passed windows-i386) tests passed")
+else
+  run_tests windows-i386-as-file
+  summary+=("Windows i386 edition built and checked as a file but NOT RUN, because $why_not; the x64 edition read back its resources, version record, icon, PE32 header, GUI subsystem and imports: $(passed windows-i386-as-file) tests passed")
+fi
+run_tests windows-x64
+summary+=("Windows x64 edition run under wine64: $(passed windows-x64) tests passed")
+
+echo
+printf 'test: %s\n' "${summary[@]}"

@@ -7,7 +7,7 @@
 
 namespace quorvane::gui {
 
-// Reads the little-endian fields of a resource in order; past the end it gives zeros and says so.
+// Reads the little-endian fields of a resource or a file in order; past the end it gives zeros and says so.
 class ResourceReader {
 public:
     explicit ResourceReader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
