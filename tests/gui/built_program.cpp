@@ -25,9 +25,9 @@ std::string BuiltProgramPath()
 std::string BuiltProgramEdition()
 {
 #ifdef _WIN64
-    return FromEnvironment("QUORVANE_PROGRAM_MACHINE", "x64");
+    return FromEnvironment("QUORVANE_PROGRAM_EDITION", "x64");
 #else
-    return FromEnvironment("QUORVANE_PROGRAM_MACHINE", "i386");
+    return FromEnvironment("QUORVANE_PROGRAM_EDITION", "i386");
 #endif
 }
 

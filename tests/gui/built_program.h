@@ -8,7 +8,7 @@ namespace quorvane::gui {
 // that QUORVANE_PROGRAM names (a Unix path), such as another edition's, read back as a file.
 std::string BuiltProgramPath();
 
-// The edition that program is built for, "i386" or "x64": this build's own, or QUORVANE_PROGRAM_MACHINE.
+// The edition that program is built for, "i386" or "x64": this build's own, or QUORVANE_PROGRAM_EDITION.
 std::string BuiltProgramEdition();
 
 }  // namespace quorvane::gui
