@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-editions=(x64)
-if why_not=$(scripts/i386-runs); then editions=(i386 x64); fi
+if why_not=$(scripts/i386-runs); then editions=(i386 x64); else editions=(x64); fi
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target quorvane_bench
@@ -34,7 +33,7 @@ for edition in "${editions[@]}"; do
     { cat "$work/wine.out"; exit 1; }
   tr -d '\r' <"$work/wine.out"
 done
-if [ "${editions[*]}" = x64 ]; then
+if [ -n "$why_not" ]; then
   echo
   echo "== Windows i386 edition not measured: $why_not"
 fi
