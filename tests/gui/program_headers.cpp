@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <span>
 
+#include "file_bytes.h"
 #include "resource_reader.h"
 
 namespace quorvane::gui {
@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::size_t kPeOffsetField = 0x3C;
 constexpr DWORD kPeSignature = 0x00004550;  // "PE\0\0"
-
-std::vector<std::byte> FileBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> chars{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::byte> bytes(chars.size());
-    std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return std::byte(c); });
-    return bytes;
-}
 
 // Where the byte at a relative virtual address lies in the file; 0 when no section holds it.
 std::size_t FileOffsetOf(DWORD rva, const std::vector<IMAGE_SECTION_HEADER>& sections)
@@ -55,8 +46,9 @@ IMAGE_DATA_DIRECTORY ReadOptionalHeader(ResourceReader& reader, ProgramHeaders& 
 
 std::optional<ProgramHeaders> ReadProgramHeaders(const std::string& path)
 {
-    const std::vector<std::byte> bytes = FileBytes(path);
-    ResourceReader reader(bytes);
+    const std::optional<Bytes> bytes = ReadBytes(path);
+    if (!bytes) return std::nullopt;
+    ResourceReader reader(std::as_bytes(std::span(*bytes)));
     reader.Seek(kPeOffsetField);
     reader.Seek(reader.Read<DWORD>());
     if (reader.Read<DWORD>() != kPeSignature) return std::nullopt;
