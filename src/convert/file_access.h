@@ -1,29 +1,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "file_identity.h"
+
 namespace quorvane {
 
-// What tells two open files apart: two paths that lead to one file (a hard or symbolic link) give
-// equal identities.
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
 // An open file, unbuffered: each call reaches the system, so each failure is seen where it happens.
-// Both kinds are opened with sharing that lets other processes read and write the file meanwhile.
 class OpenFile {
 public:
     virtual ~OpenFile() = default;  // implementations close a file that is still open
 
-    virtual FileIdentity Identity() const = 0;
+    virtual const FileIdentity& Identity() const = 0;
     // The number of bytes read, 0 at the end of the file, nothing on a read error.
     virtual std::optional<std::size_t> Read(std::span<std::byte> buffer) = 0;
     // Writes all the bytes or fails.
@@ -33,18 +25,43 @@ public:
     virtual bool Close() = 0;
 };
 
-// The one place where the conversion touches the platform's file system.
+// How a file is opened for writing. Every way fails for a directory, for anything that is not a
+// file on a disk, and for a read-only file, also when the process has rights that would let it
+// write anyway.
+enum class WriteOpening {
+    Alone,   // an existing file, as it is, which no other program has open
+    Shared,  // created if missing, otherwise as it is; other programs may read and write it meanwhile
+    New,     // a file created here, under a name that nothing had
+};
+
+// Why an open for writing gave no file.
+enum class WriteRefusal {
+    Missing,  // Alone: there is no file of that name
+    InUse,    // Alone: another program has the file open
+    Taken,    // New: the name is already taken
+    Other,
+};
+
+struct WriteOpen {
+    std::unique_ptr<OpenFile> file;
+    WriteRefusal refusal = WriteRefusal::Other;  // why file is empty
+};
+
+// The one place where the conversion touches the platform's file system. Files are opened with
+// sharing that lets other programs read and write them meanwhile, unless said otherwise.
 class FileAccess {
 public:
     virtual ~FileAccess() = default;
 
     // An existing file, read only. Fails for a missing file or a directory.
     virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
-    // Created if missing, otherwise opened as it is, not yet truncated. Fails for a directory and
-    // for a read-only file, also when the process has rights that would let it write anyway.
-    virtual std::unique_ptr<OpenFile> OpenForWriting(const std::string& path) = 0;
+    virtual WriteOpen OpenForWriting(const std::string& path, WriteOpening how) = 0;
+    // Puts the closed file at from in the place of to, in one step, replacing any file there.
+    virtual bool Replace(const std::string& from, const std::string& to) = 0;
     // Removes the file at path only if it is still the file of that identity.
-    virtual bool Remove(const std::string& path, const FileIdentity& identity) = 0;
+    virtual bool Remove(const std::string& path, const FileIdentity& identity) noexcept = 0;
+    // Tells this program's files from those of other programs running at the same time.
+    virtual unsigned long ProcessId() const = 0;
 };
 
 // The platform's own file system.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "file_access.h"
 
@@ -11,17 +13,16 @@ namespace {
 
 FileIdentity IdentityOf(const struct stat& status)
 {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    FileIdentity identity;
+    identity.volume = static_cast<std::uint64_t>(status.st_dev);
+    const auto number = static_cast<std::uint64_t>(status.st_ino);
+    std::memcpy(identity.id.data(), &number, sizeof number);
+    return identity;
 }
 
 class PosixFile final : public OpenFile {
 public:
-    PosixFile(int descriptor, const struct stat& status)
-        : m_descriptor(descriptor),
-          m_identity(IdentityOf(status)),
-          m_hasLength(S_ISREG(status.st_mode))
-    {
-    }
+    PosixFile() = default;
     ~PosixFile() override
     {
         if (m_descriptor >= 0) ::close(m_descriptor);
@@ -29,7 +30,16 @@ public:
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    FileIdentity Identity() const override { return m_identity; }
+    // The object is made before the file is opened, so that running out of memory can never
+    // leave an open file without an owner.
+    void Adopt(int descriptor, const struct stat& status)
+    {
+        m_descriptor = descriptor;
+        m_identity = IdentityOf(status);
+        m_hasLength = S_ISREG(status.st_mode);
+    }
+
+    const FileIdentity& Identity() const override { return m_identity; }
 
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override
     {
@@ -70,48 +80,77 @@ public:
     }
 
 private:
-    int m_descriptor;
+    int m_descriptor = -1;
     FileIdentity m_identity;
-    bool m_hasLength;
+    bool m_hasLength = false;
 };
 
-enum class Purpose { Reading, Writing };
-
-std::unique_ptr<OpenFile> Open(const std::string& path, Purpose purpose)
+bool IsReadOnly(const struct stat& status)
 {
-    const int flags = purpose == Purpose::Reading ? O_RDONLY : O_WRONLY | O_CREAT;
-    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (descriptor < 0) return nullptr;
+    // Root may write a file without write permission; it counts as read-only all the same.
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
+std::unique_ptr<OpenFile> OpenToRead(const std::string& path)
+{
+    auto file = std::make_unique<PosixFile>();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
     struct stat status {};
-    const bool usable = ::fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
-    // Root may write a file without write permission; treat it as read-only all the same.
-    const bool readOnly = S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    if (!usable || (purpose == Purpose::Writing && readOnly)) {
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(descriptor);
         return nullptr;
     }
-    return std::make_unique<PosixFile>(descriptor, status);
+    file->Adopt(descriptor, status);
+    return file;
+}
+
+// The system has no sharing modes: no other program can keep a file from being replaced, so an
+// open alone is an ordinary one.
+WriteOpen OpenToWrite(const std::string& path, WriteOpening how)
+{
+    auto file = std::make_unique<PosixFile>();
+    const int creation = how == WriteOpening::Shared ? O_CREAT
+        : how == WriteOpening::New                   ? O_CREAT | O_EXCL
+                                                     : 0;
+    // Not blocking: a named pipe in the output's place is refused below rather than waited on.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | creation, 0666);
+    if (descriptor < 0) {
+        if (errno == ENOENT && how == WriteOpening::Alone) return {nullptr, WriteRefusal::Missing};
+        if (errno == EEXIST && how == WriteOpening::New) return {nullptr, WriteRefusal::Taken};
+        return {};
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || IsReadOnly(status)) {
+        ::close(descriptor);
+        return {};
+    }
+    file->Adopt(descriptor, status);
+    return {std::move(file)};
 }
 
 class PosixFileAccess final : public FileAccess {
 public:
-    std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
+    std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override { return OpenToRead(path); }
+
+    WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
-        return Open(path, Purpose::Reading);
+        return OpenToWrite(path, how);
     }
 
-    std::unique_ptr<OpenFile> OpenForWriting(const std::string& path) override
+    bool Replace(const std::string& from, const std::string& to) override
     {
-        return Open(path, Purpose::Writing);
+        return std::rename(from.c_str(), to.c_str()) == 0;
     }
 
-    bool Remove(const std::string& path, const FileIdentity& identity) override
+    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
         struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 && IdentityOf(status) == identity &&
-            ::unlink(path.c_str()) == 0;
+        return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            SameFile(IdentityOf(status), identity) && ::unlink(path.c_str()) == 0;
     }
+
+    unsigned long ProcessId() const override { return static_cast<unsigned long>(::getpid()); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "file_access.h"
 
@@ -11,20 +12,52 @@ namespace {
 // One system call moves at most this much, well inside a DWORD.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info)
+// The 128-bit file number, where the volume gives one (ReFS numbers files by 128 bits). The system
+// headers declare it only for programs that require Windows 8, which introduced it; on Windows 7
+// the query fails and the 64-bit index serves.
+struct FileIdInformation {
+    ULONGLONG volumeSerialNumber;
+    BYTE fileId[16];
+};
+constexpr auto kFileIdInformationClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
+std::string FinalPathOf(HANDLE handle)
 {
-    return {info.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    std::string path(MAX_PATH, '\0');
+    DWORD length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
+
+FileIdentity IdentityOf(HANDLE handle)
+{
+    FileIdentity identity;
+    // A device or a pipe is nothing that an output could overwrite or that could be removed.
+    if (GetFileType(handle) != FILE_TYPE_DISK) return identity;
+
+    FileIdInformation numbered{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandleEx(handle, kFileIdInformationClass, &numbered, sizeof numbered)) {
+        identity.volume = numbered.volumeSerialNumber;
+        std::memcpy(identity.id.data(), numbered.fileId, sizeof numbered.fileId);
+    } else if (GetFileInformationByHandle(handle, &info)) {
+        identity.volume = info.dwVolumeSerialNumber;
+        const std::uint64_t index =
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        std::memcpy(identity.id.data(), &index, sizeof index);
+    }
+    // Some network redirectors number every file 0: the path the system resolves to must tell.
+    if (identity.id == FileIdentity{}.id) identity.finalPath = FinalPathOf(handle);
+    return identity;
 }
 
 class Win32File final : public OpenFile {
 public:
-    Win32File(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info)
-        : m_handle(handle),
-          m_identity(IdentityOf(info)),
-          m_hasLength(GetFileType(handle) == FILE_TYPE_DISK)
-    {
-    }
+    Win32File() = default;
     ~Win32File() override
     {
         if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
@@ -32,7 +65,16 @@ public:
     Win32File(const Win32File&) = delete;
     Win32File& operator=(const Win32File&) = delete;
 
-    FileIdentity Identity() const override { return m_identity; }
+    // The object is made before the file is opened, so that running out of memory can never leave
+    // an open handle without an owner.
+    void Adopt(HANDLE handle)
+    {
+        m_handle = handle;
+        m_hasLength = GetFileType(handle) == FILE_TYPE_DISK;
+        m_identity = IdentityOf(handle);
+    }
+
+    const FileIdentity& Identity() const override { return m_identity; }
 
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override
     {
@@ -70,64 +112,99 @@ public:
     }
 
 private:
-    HANDLE m_handle;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
     FileIdentity m_identity;
-    bool m_hasLength;
+    bool m_hasLength = false;
 };
 
 // Other processes may read and write the file meanwhile, as with the C runtime's streams.
 constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-std::unique_ptr<OpenFile> Open(const std::string& path, DWORD access, DWORD disposition)
+HANDLE Open(const std::string& path, DWORD access, DWORD sharing, DWORD disposition)
 {
-    const HANDLE handle =
-        CreateFileA(path.c_str(), access, kSharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return CreateFileA(path.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
+// A file on disk is refused if it is a directory, or read-only where it is to be written: Wine run as
+// root opens a read-only file for writing, but the attribute must win all the same.
+bool Usable(HANDLE handle, bool forWriting)
+{
+    const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (!onDisk) return !forWriting;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info);
+    if (!GetFileInformationByHandle(handle, &info)) return false;
     const bool isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    // Wine run as root opens a read-only file for writing; the attribute must win all the same.
     const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (!known || isDirectory || ((access & GENERIC_WRITE) && readOnly)) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    return std::make_unique<Win32File>(handle, info);
+    return !isDirectory && !(forWriting && readOnly);
 }
 
 class Win32FileAccess final : public FileAccess {
 public:
+    // Anything that reads, a device such as NUL among them, is an input.
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
-        return Open(path, GENERIC_READ, OPEN_EXISTING);
+        auto file = std::make_unique<Win32File>();
+        const HANDLE handle = Open(path, GENERIC_READ, kSharing, OPEN_EXISTING);
+        if (handle == INVALID_HANDLE_VALUE) return nullptr;
+        file->Adopt(handle);
+        if (!Usable(handle, false)) return nullptr;
+        return file;
     }
 
-    std::unique_ptr<OpenFile> OpenForWriting(const std::string& path) override
+    WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
-        return Open(path, GENERIC_WRITE, OPEN_ALWAYS);
+        auto file = std::make_unique<Win32File>();
+        const HANDLE handle = OpenToWrite(path, how);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (how == WriteOpening::Alone && error == ERROR_FILE_NOT_FOUND)
+                return {nullptr, WriteRefusal::Missing};
+            if (how == WriteOpening::Alone && error == ERROR_SHARING_VIOLATION)
+                return {nullptr, WriteRefusal::InUse};
+            if (how == WriteOpening::New && error == ERROR_FILE_EXISTS) return {nullptr, WriteRefusal::Taken};
+            return {};
+        }
+        file->Adopt(handle);
+        if (!Usable(handle, true)) return {};
+        return {std::move(file)};
+    }
+
+    // Windows refuses while any other program has the file open; nothing is changed then.
+    bool Replace(const std::string& from, const std::string& to) override
+    {
+        return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
     }
 
     // Deleting through a handle whose identity was checked removes exactly that file, even if the
-    // name is changed between the check and the deletion. Only files on disk: a name that leads
-    // to a device must never take the device with it.
-    bool Remove(const std::string& path, const FileIdentity& identity) override
+    // name is changed between the check and the deletion. A device has no identity that matches
+    // anything, so a name that leads to one never takes the device with it.
+    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
-        const HANDLE handle = CreateFileA(path.c_str(),
-                                          DELETE | FILE_READ_ATTRIBUTES,
-                                          kSharing | FILE_SHARE_DELETE,
-                                          nullptr,
-                                          OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL,
-                                          nullptr);
+        Win32File file;
+        const HANDLE handle =
+            Open(path, DELETE | FILE_READ_ATTRIBUTES, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
         if (handle == INVALID_HANDLE_VALUE) return false;
-        BY_HANDLE_FILE_INFORMATION info{};
+        try {
+            file.Adopt(handle);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         FILE_DISPOSITION_INFO disposition{TRUE};
-        const bool removed = GetFileType(handle) == FILE_TYPE_DISK &&
-            GetFileInformationByHandle(handle, &info) && IdentityOf(info) == identity &&
+        return SameFile(file.Identity(), identity) &&
             SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-        CloseHandle(handle);
-        return removed;
+    }
+
+    unsigned long ProcessId() const override { return GetCurrentProcessId(); }
+
+private:
+    static HANDLE OpenToWrite(const std::string& path, WriteOpening how)
+    {
+        switch (how) {
+        case WriteOpening::Alone: return Open(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+        case WriteOpening::Shared: return Open(path, GENERIC_WRITE, kSharing, OPEN_ALWAYS);
+        case WriteOpening::New: return Open(path, GENERIC_WRITE, kSharing, CREATE_NEW);
+        }
+        return INVALID_HANDLE_VALUE;
     }
 };
 

@@ -90,4 +90,15 @@ std::string DeriveOutputPath(std::string_view path, const LeadByteSet& leadBytes
     return JoinPath(parts, leadBytes);
 }
 
+std::string TemporaryPathFor(std::string_view outputPath, unsigned long processId, unsigned attempt)
+{
+    std::string path(outputPath);
+    path += ".quorvane-";
+    path += std::to_string(processId);
+    path += '-';
+    path += std::to_string(attempt);
+    path += ".tmp";
+    return path;
+}
+
 }  // namespace quorvane

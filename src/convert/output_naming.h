@@ -23,4 +23,9 @@ std::string JoinPath(const PathParts& parts, const LeadByteSet& leadBytes);
 // datachg.bin. Always exactly the input with three bytes inserted.
 std::string DeriveOutputPath(std::string_view path, const LeadByteSet& leadBytes);
 
+// Where a result is written before it takes the output's place, beside the output and named after
+// it, the program and the process: datachg.bin.quorvane-1234-1.tmp. Attempts number the names one
+// process may need.
+std::string TemporaryPathFor(std::string_view outputPath, unsigned long processId, unsigned attempt);
+
 }  // namespace quorvane

@@ -2,35 +2,8 @@
 
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <new>
-
-#include "output_naming.h"
 
 namespace quorvane {
-namespace {
-
-// Copies the input to the output in blocks, rotating every whole word. A lone byte at the end of a
-// block waits at the front of the buffer for its partner; at the end of the file it is dropped.
-ConversionOutcome CopyRotated(OpenFile& input, OpenFile& output, std::span<std::byte> buffer)
-{
-    std::size_t carried = 0;
-    for (;;) {
-        const std::optional<std::size_t> received = input.Read(buffer.subspan(carried));
-        if (!received) return ConversionOutcome::ReadFailed;
-        if (*received == 0) return ConversionOutcome::Converted;
-
-        const std::size_t filled = carried + *received;
-        const std::span<std::byte> words = buffer.first(filled & ~std::size_t{1});
-        RotateWords(words);
-        if (!output.Write(words)) return ConversionOutcome::WriteFailed;
-
-        carried = filled - words.size();
-        if (carried != 0) buffer[0] = buffer[words.size()];
-    }
-}
-
-}  // namespace
 
 std::string_view MessageText(ConversionOutcome outcome)
 {
@@ -71,44 +44,6 @@ void RotateWords(std::span<std::byte> block)
         word = RotateWord(word);
         std::memcpy(bytes + i, &word, sizeof word);
     }
-}
-
-ConversionOutcome ConvertFile(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files)
-{
-    const std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[kConversionBlockSize]);
-    if (!buffer) return ConversionOutcome::OpenFailed;
-
-    const std::unique_ptr<OpenFile> input = files.OpenForReading(path);
-    if (!input) return ConversionOutcome::OpenFailed;
-
-    const std::string outputPath = DeriveOutputPath(path, leadBytes);
-    const std::unique_ptr<OpenFile> output = files.OpenForWriting(outputPath);
-    if (!output) {
-        input->Close();
-        return ConversionOutcome::OpenFailed;
-    }
-    // The output is opened without truncation so that a name leading back to the input (a hard or
-    // symbolic link) is caught before a single byte of the input is lost.
-    const FileIdentity outputIdentity = output->Identity();
-    if (outputIdentity == input->Identity() || !output->Truncate()) {
-        output->Close();
-        input->Close();
-        return ConversionOutcome::OpenFailed;
-    }
-
-    ConversionOutcome outcome = CopyRotated(*input, *output, {buffer.get(), kConversionBlockSize});
-    // Emptied while still open: should the removal below be refused (another program holding the
-    // file without sharing its deletion), nothing is left that could pass for a result.
-    if (outcome != ConversionOutcome::Converted) output->Truncate();
-    const bool inputClosed = input->Close();
-    const bool outputClosed = output->Close();
-    if (outcome == ConversionOutcome::Converted && !outputClosed) outcome = ConversionOutcome::WriteFailed;
-    if (outcome == ConversionOutcome::Converted && !inputClosed) outcome = ConversionOutcome::ReadFailed;
-
-    // An incomplete output must not be taken for a result. It was checked not to be the input, and
-    // Remove leaves whatever the path names now if that is no longer the file we wrote.
-    if (outcome != ConversionOutcome::Converted) files.Remove(outputPath, outputIdentity);
-    return outcome;
 }
 
 }  // namespace quorvane

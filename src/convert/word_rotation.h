@@ -14,8 +14,8 @@ namespace quorvane {
 enum class ConversionOutcome {
     Converted,    // the whole input was converted and the output is complete
     OpenFailed,   // the input or the output did not open; nothing was written
-    ReadFailed,   // reading the input failed; the incomplete output was removed
-    WriteFailed,  // writing or closing the output failed; the incomplete output was removed
+    ReadFailed,   // reading the input failed; the output's name holds what it held before
+    WriteFailed,  // writing, closing or putting the output in place failed; as for ReadFailed
 };
 
 // The conversion reads and writes in blocks of this size: large enough that the system sees few, long
@@ -37,7 +37,12 @@ void RotateWords(std::span<std::byte> block);
 
 // Writes beside the input, under DeriveOutputPath's name, a copy in which every little-endian
 // 16-bit word is rotated left by four bits; a trailing odd byte is dropped. The input is never
-// changed, and an existing output is overwritten unless it is the input itself.
-ConversionOutcome ConvertFile(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files);
+// changed, and an existing output is replaced unless it is the input itself. The result is written
+// under TemporaryPathFor's name and replaces the output only when complete, so that whenever the
+// program ends, the output's name holds its earlier content or the whole result. Only where that
+// cannot be (another program has the output open, or the folder takes no new file) is the output
+// written in place.
+ConversionOutcome
+ConvertFile(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files) noexcept;
 
 }  // namespace quorvane

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -99,6 +105,19 @@ TEST_F(ConvertFileTest, LongerExistingOutputLeavesNoTail)
     EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
 }
 
+// A run killed earlier may have left a temporary under the name this one would take first.
+TEST_F(ConvertFileTest, TemporaryLeftByAKilledRunIsPassedOver)
+{
+    const std::string leftOver =
+        "inchg.bin.quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp";
+    m_dir.Write("in.bin", {0x34, 0x12});
+    m_dir.Write(leftOver, {4});
+    EXPECT_EQ(Convert("in.bin"), ConversionOutcome::Converted);
+    EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    EXPECT_EQ(m_dir.Read(leftOver), Bytes{4});
+    EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{leftOver});
+}
+
 TEST_F(ConvertFileTest, RelativePathResolvesAgainstCurrentDirectory)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -169,13 +188,36 @@ TEST_F(ConvertFileTest, OutputNameLinkedToTheInputDestroysNothing)
 }
 
 #ifndef _WIN32
-TEST_F(ConvertFileTest, FullDiskIsReportedAndIncompleteOutputRemoved)
+// A file size limit makes writes fail part way, as a full disk does.
+TEST_F(ConvertFileTest, WriteFailureIsReportedAndTheEarlierOutputKept)
 {
-    m_dir.Write("in.bin", RandomBytes(10000, 5));
+    const Bytes input = RandomBytes(std::size_t{1} << 20, 5);
+    m_dir.Write("in.bin", input);
+    m_dir.Write("inchg.bin", {7, 7});
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = input.size() / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ConversionOutcome outcome = Convert("in.bin");
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(outcome, ConversionOutcome::WriteFailed);
+    EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{7, 7}));
+    EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(m_dir.Read("in.bin"), input);
+}
+
+// Only files on a disk are outputs: a name that leads to a device is refused before anything is written.
+TEST_F(ConvertFileTest, DeviceInTheOutputsPlaceFailsToOpen)
+{
+    m_dir.Write("in.bin", RandomBytes(100, 6));
     std::filesystem::create_symlink("/dev/full", m_dir.PathOf("inchg.bin"));
-    EXPECT_EQ(Convert("in.bin"), ConversionOutcome::WriteFailed);
-    EXPECT_FALSE(m_dir.Exists("inchg.bin"));
-    EXPECT_EQ(m_dir.Read("in.bin"), RandomBytes(10000, 5));
+    EXPECT_EQ(Convert("in.bin"), ConversionOutcome::OpenFailed);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.PathOf("inchg.bin")));
+    EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
 }
 
 // Reading a process's own memory file from offset 0 fails with an I/O error.
@@ -184,6 +226,7 @@ TEST_F(ConvertFileTest, ReadErrorIsReportedAndIncompleteOutputRemoved)
     std::filesystem::create_symlink("/proc/self/mem", m_dir.PathOf("in.bin"));
     EXPECT_EQ(Convert("in.bin"), ConversionOutcome::ReadFailed);
     EXPECT_FALSE(m_dir.Exists("inchg.bin"));
+    EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include "case_name.h"
 
+#include <new>
 #include <set>
 
 #include "rotated_words.h"
@@ -16,14 +17,19 @@ using testing::ScratchDir;
 
 enum class Fault {
     OpenInput,
-    OpenOutput,
+    OpenOutput,            // the first open of an existing output, where every check is made
+    OutputInUse,           // another program has the output open: it is written in place
+    CreateTemporary,       // the folder takes no new file: the output is written in place
+    TemporaryOutOfMemory,  // memory runs out while the temporary is created
+    OpenInPlace,
     Truncate,
     FirstRead,
     LaterRead,
     FirstWrite,
     LaterWrite,
     CloseInput,
-    CloseOutput,
+    CloseOutput,  // the file written, temporary or output
+    Replace,
     Remove,
 };
 
@@ -43,14 +49,34 @@ public:
     {
         return Wrap(Has(Fault::OpenInput) ? nullptr : SystemFileAccess().OpenForReading(path), true);
     }
-    std::unique_ptr<OpenFile> OpenForWriting(const std::string& path) override
+    WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
-        return Wrap(Has(Fault::OpenOutput) ? nullptr : SystemFileAccess().OpenForWriting(path), false);
+        switch (how) {
+        case WriteOpening::Alone:
+            if (Has(Fault::OpenOutput)) return {};
+            if (Has(Fault::OutputInUse)) return {nullptr, WriteRefusal::InUse};
+            break;
+        case WriteOpening::New:
+            if (Has(Fault::TemporaryOutOfMemory)) throw std::bad_alloc();
+            if (Has(Fault::CreateTemporary)) return {};
+            break;
+        case WriteOpening::Shared:
+            if (Has(Fault::OpenInPlace)) return {};
+            break;
+        }
+        WriteOpen opened = SystemFileAccess().OpenForWriting(path, how);
+        opened.file = Wrap(std::move(opened.file), false);
+        return opened;
     }
-    bool Remove(const std::string& path, const FileIdentity& identity) override
+    bool Replace(const std::string& from, const std::string& to) override
+    {
+        return !Has(Fault::Replace) && SystemFileAccess().Replace(from, to);
+    }
+    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
         return !Has(Fault::Remove) && SystemFileAccess().Remove(path, identity);
     }
+    unsigned long ProcessId() const override { return SystemFileAccess().ProcessId(); }
 
 private:
     class File final : public OpenFile {
@@ -62,8 +88,12 @@ private:
         {
             ++m_owner.openFiles;
         }
+        ~File() override
+        {
+            if (!m_closed) --m_owner.openFiles;
+        }
 
-        FileIdentity Identity() const override { return m_inner->Identity(); }
+        const FileIdentity& Identity() const override { return m_inner->Identity(); }
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
             if (m_owner.Has(++m_reads == 1 ? Fault::FirstRead : Fault::LaterRead)) return std::nullopt;
@@ -78,6 +108,7 @@ private:
         bool Close() override
         {
             --m_owner.openFiles;
+            m_closed = true;
             return m_inner->Close() && !m_owner.Has(m_isInput ? Fault::CloseInput : Fault::CloseOutput);
         }
 
@@ -85,6 +116,7 @@ private:
         FaultyFileAccess& m_owner;
         std::unique_ptr<OpenFile> m_inner;
         bool m_isInput;
+        bool m_closed = false;
         int m_reads = 0;
         int m_writes = 0;
     };
@@ -100,13 +132,14 @@ private:
     std::size_t m_longestRead;
 };
 
-enum class OutputAfter { OldContentKept, Removed, Emptied };
+enum class OutputAfter { EarlierContent, Result, Removed, Emptied };
 
 struct FaultCase {
     const char* name;
     std::set<Fault> faults;
     ConversionOutcome outcome;
     OutputAfter output;
+    bool temporaryLeft = false;
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -125,39 +158,62 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     const FaultCase& c = GetParam();
     ScratchDir dir;
     const Bytes input = Input();
-    const Bytes oldOutput = {9, 9, 9};
+    const Bytes earlierOutput = {9, 9, 9};
     dir.Write("in.bin", input);
-    dir.Write("inchg.bin", oldOutput);
+    dir.Write("inchg.bin", earlierOutput);
 
     FaultyFileAccess files(c.faults, SIZE_MAX);
     EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), c.outcome);
     EXPECT_EQ(files.openFiles, 0) << "every file opened is closed";
     EXPECT_EQ(dir.Read("in.bin"), input);
     switch (c.output) {
-    case OutputAfter::OldContentKept: EXPECT_EQ(dir.Read("inchg.bin"), oldOutput); break;
+    case OutputAfter::EarlierContent: EXPECT_EQ(dir.Read("inchg.bin"), earlierOutput); break;
+    case OutputAfter::Result: EXPECT_EQ(dir.Read("inchg.bin"), testing::RotatedWords(input)); break;
     case OutputAfter::Removed: EXPECT_FALSE(dir.Exists("inchg.bin")); break;
     case OutputAfter::Emptied: EXPECT_EQ(dir.Read("inchg.bin"), Bytes{}); break;
     }
+    EXPECT_EQ(dir.Temporaries().size(), c.temporaryLeft ? 1u : 0u);
 }
 
 using enum ConversionOutcome;
+using enum Fault;
+using enum OutputAfter;
+
+// The usual way: the result is written into a temporary that replaces the output when complete.
 INSTANTIATE_TEST_SUITE_P(
-    EachFailurePoint,
+    ThroughTemporary,
     FaultInjection,
     ::testing::Values(
-        FaultCase{"OpenInput", {Fault::OpenInput}, OpenFailed, OutputAfter::OldContentKept},
-        FaultCase{"OpenOutput", {Fault::OpenOutput}, OpenFailed, OutputAfter::OldContentKept},
-        FaultCase{"Truncate", {Fault::Truncate}, OpenFailed, OutputAfter::OldContentKept},
-        FaultCase{"FirstRead", {Fault::FirstRead}, ReadFailed, OutputAfter::Removed},
-        FaultCase{"LaterRead", {Fault::LaterRead}, ReadFailed, OutputAfter::Removed},
-        FaultCase{"FirstWrite", {Fault::FirstWrite}, WriteFailed, OutputAfter::Removed},
-        FaultCase{"LaterWrite", {Fault::LaterWrite}, WriteFailed, OutputAfter::Removed},
-        FaultCase{"CloseInput", {Fault::CloseInput}, ReadFailed, OutputAfter::Removed},
-        FaultCase{"CloseOutput", {Fault::CloseOutput}, WriteFailed, OutputAfter::Removed},
-        FaultCase{
-            "RemoveAfterWriteFailure", {Fault::LaterWrite, Fault::Remove}, WriteFailed, OutputAfter::Emptied},
-        FaultCase{
-            "RemoveAfterReadFailure", {Fault::FirstRead, Fault::Remove}, ReadFailed, OutputAfter::Emptied}),
+        FaultCase{"NoFault", {}, Converted, Result},
+        FaultCase{"OpenInput", {OpenInput}, OpenFailed, EarlierContent},
+        FaultCase{"OpenOutput", {OpenOutput}, OpenFailed, EarlierContent},
+        FaultCase{"CreateTemporary", {CreateTemporary}, Converted, Result},
+        FaultCase{"CreateTemporaryAndInPlace", {CreateTemporary, OpenInPlace}, OpenFailed, EarlierContent},
+        FaultCase{"TemporaryOutOfMemory", {TemporaryOutOfMemory}, OpenFailed, EarlierContent},
+        FaultCase{"FirstRead", {FirstRead}, ReadFailed, EarlierContent},
+        FaultCase{"LaterRead", {LaterRead}, ReadFailed, EarlierContent},
+        FaultCase{"FirstWrite", {FirstWrite}, WriteFailed, EarlierContent},
+        FaultCase{"LaterWrite", {LaterWrite}, WriteFailed, EarlierContent},
+        FaultCase{"CloseInput", {CloseInput}, ReadFailed, EarlierContent},
+        FaultCase{"CloseOutput", {CloseOutput}, WriteFailed, EarlierContent},
+        FaultCase{"Replace", {Replace}, WriteFailed, EarlierContent},
+        FaultCase{"RemoveAfterWriteFailure", {LaterWrite, Remove}, WriteFailed, EarlierContent, true}),
+    testing::CaseName());
+
+// Another program has the output open, sharing it: the output is written where it is.
+INSTANTIATE_TEST_SUITE_P(
+    InPlace,
+    FaultInjection,
+    ::testing::Values(
+        FaultCase{"NoFault", {OutputInUse}, Converted, Result},
+        FaultCase{"OpenInPlace", {OutputInUse, OpenInPlace}, OpenFailed, EarlierContent},
+        FaultCase{"Truncate", {OutputInUse, Truncate}, OpenFailed, EarlierContent},
+        FaultCase{"FirstRead", {OutputInUse, FirstRead}, ReadFailed, Removed},
+        FaultCase{"LaterWrite", {OutputInUse, LaterWrite}, WriteFailed, Removed},
+        FaultCase{"CloseInput", {OutputInUse, CloseInput}, ReadFailed, Removed},
+        FaultCase{"CloseOutput", {OutputInUse, CloseOutput}, WriteFailed, Removed},
+        FaultCase{"RemoveAfterWriteFailure", {OutputInUse, LaterWrite, Remove}, WriteFailed, Emptied},
+        FaultCase{"RemoveAfterReadFailure", {OutputInUse, FirstRead, Remove}, ReadFailed, Emptied}),
     testing::CaseName());
 
 // Reads of odd sizes leave a lone byte at the end of a block; it must wait for its partner.

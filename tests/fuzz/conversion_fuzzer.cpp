@@ -1,12 +1,16 @@
-// The conversion over random inputs, served from memory in reads of sizes the fuzz data chooses
-// (so lone bytes are carried across blocks), with at most one fault at a point it chooses too.
-// The output must be the word-at-a-time rotation of the input and the outcome must name the fault.
+// The conversion over random inputs, in a small file system held in memory, served in reads of
+// sizes the fuzz data chooses (so lone bytes are carried across blocks). The fuzz data also chooses
+// whether an earlier output exists, whether another program has it open, whether the folder takes
+// new files, and at most one fault at a point of its choosing. The outcome must name the fault, the
+// output's name must hold the word-at-a-time rotation or what it held before (or nothing, where
+// the output had to be written in place), and no file may be left open or behind.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,62 +29,125 @@ enum class Fault {
     None,
     OpenInput,
     OpenOutput,
+    CreateTemporary,
+    OpenInPlace,
     Truncate,
     Read,
     Write,
     CloseInput,
     CloseOutput,
-    kMaxValue = CloseOutput
+    Replace,
+    kMaxValue = Replace
 };
 
 struct Plan {
     Fault fault = Fault::None;
     unsigned faultyCall = 1;  // which read or write fails
     std::size_t readSizes[3] = {1, 1, 1};
+    bool outputExists = true;
+    bool outputInUse = false;  // another program has the earlier output open, sharing it
+    bool folderTakesNewFiles = true;
 };
 
 const std::string kInputPath = "in.bin";
 const std::string kOutputPath = "inchg.bin";
-constexpr FileIdentity kInputIdentity{1, 1};
-constexpr FileIdentity kOutputIdentity{1, 2};
+const Bytes kEarlierOutput(3, 0x5A);
 
-// Two files in memory: the input, and an output that starts with stale content to be truncated.
+struct StoredFile {
+    Bytes content;
+    std::uint8_t number;
+};
+
+FileIdentity IdentityOf(std::uint8_t number)
+{
+    FileIdentity identity;
+    identity.volume = 1;
+    identity.id[0] = number;
+    return identity;
+}
+
 class MemoryFileAccess final : public FileAccess {
 public:
-    MemoryFileAccess(Plan chosen, Bytes content) : plan(chosen), input(std::move(content)) {}
+    MemoryFileAccess(Plan chosen, const Bytes& input) : plan(chosen)
+    {
+        stored[kInputPath] = {input, m_lastNumber++};
+        if (plan.outputExists) stored[kOutputPath] = {kEarlierOutput, m_lastNumber++};
+    }
 
     const Plan plan;
-    const Bytes input;
-    std::optional<Bytes> output = Bytes(3, 0x5A);
+    std::map<std::string, StoredFile> stored;
     std::optional<Fault> fired;
     int openFiles = 0;
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
-        Require(path == kInputPath, "the input was opened under another name");
+        Require(path == kInputPath, "something other than the input was read");
         if (Fire(Fault::OpenInput)) return nullptr;
-        return std::make_unique<File>(*this, true);
+        return std::make_unique<File>(*this, path, true);
     }
-    std::unique_ptr<OpenFile> OpenForWriting(const std::string& path) override
+    WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
-        Require(path == kOutputPath, "the output was opened under another name");
-        if (Fire(Fault::OpenOutput)) return nullptr;
-        return std::make_unique<File>(*this, false);
+        Require(path != kInputPath, "the input was opened for writing");
+        const bool exists = stored.contains(path);
+        switch (how) {
+        case WriteOpening::Alone:
+            Require(path == kOutputPath, "an open alone of something other than the output");
+            if (!exists) return {nullptr, WriteRefusal::Missing};
+            if (Fire(Fault::OpenOutput)) return {};
+            if (plan.outputInUse) return {nullptr, WriteRefusal::InUse};
+            break;
+        case WriteOpening::Shared:
+            Require(path == kOutputPath, "something other than the output written in place");
+            if (Fire(Fault::OpenInPlace)) return {};
+            if (!exists) stored[path] = {{}, m_lastNumber++};
+            break;
+        case WriteOpening::New:
+            Require(path.starts_with(kOutputPath + ".quorvane-"), "a temporary not named after the output");
+            if (exists) return {nullptr, WriteRefusal::Taken};
+            if (!plan.folderTakesNewFiles || Fire(Fault::CreateTemporary)) return {};
+            stored[path] = {{}, m_lastNumber++};
+            break;
+        }
+        return {std::make_unique<File>(*this, path, false)};
     }
-    bool Remove(const std::string& path, const FileIdentity& identity) override
+    bool Replace(const std::string& from, const std::string& to) override
     {
-        Require(path == kOutputPath && identity == kOutputIdentity,
-                "something other than the output was removed");
-        output.reset();
+        Require(to == kOutputPath && stored.contains(from),
+                "something other than a temporary replaced the output");
+        Require(openFiles == 0, "a file was replaced while open");
+        Require(!plan.outputInUse || !stored.contains(to), "an output held by another program was replaced");
+        if (Fire(Fault::Replace)) return false;
+        stored[to] = stored[from];
+        stored.erase(from);
         return true;
     }
+    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    {
+        const auto file = stored.find(path);
+        Require(file != stored.end() && SameFile(IdentityOf(file->second.number), identity),
+                "something other than the file written was removed");
+        stored.erase(file);
+        return true;
+    }
+    unsigned long ProcessId() const override { return 42; }
 
 private:
     class File final : public OpenFile {
     public:
-        File(MemoryFileAccess& disk, bool isInput) : m_disk(disk), m_isInput(isInput) { ++m_disk.openFiles; }
+        File(MemoryFileAccess& disk, std::string path, bool isInput)
+            : m_disk(disk),
+              m_path(std::move(path)),
+              m_identity(IdentityOf(disk.stored.at(m_path).number)),
+              m_isInput(isInput)
+        {
+            ++m_disk.openFiles;
+        }
+        ~File() override
+        {
+            if (m_open) --m_disk.openFiles;
+        }
 
-        FileIdentity Identity() const override { return m_isInput ? kInputIdentity : kOutputIdentity; }
+        const FileIdentity& Identity() const override { return m_identity; }
 
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
@@ -88,9 +155,10 @@ private:
             Require(!buffer.empty(), "a read into an empty buffer cannot tell the end of the file");
             const std::size_t call = ++m_calls;
             if (m_disk.Fire(Fault::Read, call)) return std::nullopt;
+            const Bytes& input = Content();
             const std::size_t size =
-                std::min({buffer.size(), m_disk.plan.readSizes[call % 3], m_disk.input.size() - m_position});
-            std::copy_n(m_disk.input.begin() + static_cast<std::ptrdiff_t>(m_position),
+                std::min({buffer.size(), m_disk.plan.readSizes[call % 3], input.size() - m_position});
+            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(m_position),
                         size,
                         reinterpret_cast<std::uint8_t*>(buffer.data()));
             m_position += size;
@@ -99,17 +167,17 @@ private:
         bool Write(std::span<const std::byte> bytes) override
         {
             Require(m_open && !m_isInput, "a write to the input or to a closed file");
-            Require(m_truncated, "a write before the stale output was cut");
+            Require(Content().empty() || m_truncated, "a write before the earlier output was cut");
             if (m_disk.Fire(Fault::Write, ++m_calls)) return false;
             const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
-            m_disk.output->insert(m_disk.output->end(), first, first + bytes.size());
+            Content().insert(Content().end(), first, first + bytes.size());
             return true;
         }
         bool Truncate() override
         {
             Require(m_open && !m_isInput, "the input or a closed file was truncated");
             if (m_disk.Fire(Fault::Truncate)) return false;
-            m_disk.output->clear();
+            Content().clear();
             m_truncated = true;
             return true;
         }
@@ -122,7 +190,11 @@ private:
         }
 
     private:
+        Bytes& Content() { return m_disk.stored.at(m_path).content; }
+
         MemoryFileAccess& m_disk;
+        std::string m_path;
+        FileIdentity m_identity;
         bool m_isInput;
         bool m_open = true;
         bool m_truncated = false;
@@ -137,19 +209,24 @@ private:
         fired = fault;
         return true;
     }
+
+    std::uint8_t m_lastNumber = 1;
 };
 
 ConversionOutcome ExpectedOutcome(std::optional<Fault> fired)
 {
     if (!fired) return ConversionOutcome::Converted;
     switch (*fired) {
+    case Fault::CreateTemporary: break;  // the output is then written in place
     case Fault::OpenInput:
     case Fault::OpenOutput:
+    case Fault::OpenInPlace:
     case Fault::Truncate: return ConversionOutcome::OpenFailed;
     case Fault::Read:
     case Fault::CloseInput: return ConversionOutcome::ReadFailed;
     case Fault::Write:
-    case Fault::CloseOutput: return ConversionOutcome::WriteFailed;
+    case Fault::CloseOutput:
+    case Fault::Replace: return ConversionOutcome::WriteFailed;
     case Fault::None: break;
     }
     return ConversionOutcome::Converted;
@@ -161,25 +238,42 @@ void CheckConversion(FuzzedDataProvider& data)
     plan.fault = data.ConsumeEnum<Fault>();
     plan.faultyCall = data.ConsumeIntegralInRange<unsigned>(1, 8);
     for (std::size_t& size : plan.readSizes) size = data.ConsumeIntegralInRange<std::size_t>(1, 600);
+    plan.outputExists = data.ConsumeBool();
+    plan.outputInUse = data.ConsumeBool();
+    plan.folderTakesNewFiles = data.ConsumeBool();
 
-    MemoryFileAccess files(plan, data.ConsumeRemainingBytes<std::uint8_t>());
+    const Bytes input = data.ConsumeRemainingBytes<std::uint8_t>();
+    MemoryFileAccess files(plan, input);
     const ConversionOutcome outcome = ConvertFile(kInputPath, {}, files);
 
     Require(files.openFiles == 0, "a file was left open");
     Require(outcome == ExpectedOutcome(files.fired), "the outcome does not name the fault that happened");
+    Require(files.stored.at(kInputPath).content == input, "the input was changed");
+    const std::size_t expectedFiles = outcome == ConversionOutcome::Converted || plan.outputExists ? 2 : 1;
+    const bool inPlace = (plan.outputExists && plan.outputInUse) || !plan.folderTakesNewFiles ||
+        files.fired == Fault::CreateTemporary;
+    const auto output = files.stored.find(kOutputPath);
     switch (outcome) {
     case ConversionOutcome::Converted:
-        Require(files.output == testing::RotatedWords(files.input),
+        Require(output != files.stored.end() && output->second.content == testing::RotatedWords(input),
                 "the output is not the word-at-a-time rotation");
         break;
     case ConversionOutcome::OpenFailed:
-        Require(files.output == Bytes(3, 0x5A), "a failed open changed the old output");
+        Require(plan.outputExists ? output->second.content == kEarlierOutput : output == files.stored.end(),
+                "a failed open changed the earlier output");
         break;
     case ConversionOutcome::ReadFailed:
     case ConversionOutcome::WriteFailed:
-        Require(!files.output, "an incomplete output was left behind");
+        if (inPlace) {
+            Require(output == files.stored.end(), "an incomplete output written in place was left behind");
+            Require(files.stored.size() == 1, "a file was left behind");
+            return;
+        }
+        Require(plan.outputExists ? output->second.content == kEarlierOutput : output == files.stored.end(),
+                "a failed conversion changed the earlier output");
         break;
     }
+    Require(files.stored.size() == expectedFiles, "a temporary was left behind");
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ public:
     bool Started() const;
     // The exit code, or nothing if the child has not ended within the limit; it is then killed.
     std::optional<int> Wait(std::chrono::milliseconds limit);
+    // Ends the child at once, as a user ending a program that does not respond would, and waits
+    // until it is gone.
+    void Kill();
 
 private:
     struct State;

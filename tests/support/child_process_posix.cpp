@@ -33,10 +33,15 @@ ChildProcess::ChildProcess(const std::string& programName, const std::vector<std
 
 ChildProcess::~ChildProcess()
 {
-    if (m_state->pid > 0) {
-        ::kill(m_state->pid, SIGKILL);
-        ::waitpid(m_state->pid, nullptr, 0);
-    }
+    Kill();
+}
+
+void ChildProcess::Kill()
+{
+    if (m_state->pid <= 0) return;
+    ::kill(m_state->pid, SIGKILL);
+    ::waitpid(m_state->pid, nullptr, 0);
+    m_state->pid = -1;
 }
 
 bool ChildProcess::Started() const
@@ -58,9 +63,7 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit)
         if (ended < 0 || std::chrono::steady_clock::now() > deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::kill(m_state->pid, SIGKILL);
-    ::waitpid(m_state->pid, nullptr, 0);
-    m_state->pid = -1;
+    Kill();
     return std::nullopt;
 }
 

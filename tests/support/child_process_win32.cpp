@@ -49,11 +49,16 @@ ChildProcess::ChildProcess(const std::string& programName, const std::vector<std
 
 ChildProcess::~ChildProcess()
 {
-    if (m_state->process) {
-        TerminateProcess(m_state->process, 1);
-        WaitForSingleObject(m_state->process, kEndingLimit);
-        CloseHandle(m_state->process);
-    }
+    Kill();
+}
+
+void ChildProcess::Kill()
+{
+    if (!m_state->process) return;
+    TerminateProcess(m_state->process, 1);
+    WaitForSingleObject(m_state->process, kEndingLimit);
+    CloseHandle(m_state->process);
+    m_state->process = nullptr;
 }
 
 bool ChildProcess::Started() const
@@ -68,12 +73,8 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit)
     if (WaitForSingleObject(m_state->process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
         DWORD exitCode = 0;
         if (GetExitCodeProcess(m_state->process, &exitCode)) code = static_cast<int>(exitCode);
-    } else {
-        TerminateProcess(m_state->process, 1);
-        WaitForSingleObject(m_state->process, kEndingLimit);
     }
-    CloseHandle(m_state->process);
-    m_state->process = nullptr;
+    Kill();
     return code;
 }
 

@@ -51,4 +51,14 @@ bool ScratchDir::Exists(const std::string& name) const
     return std::filesystem::exists(std::filesystem::symlink_status(m_root / name, ignored));
 }
 
+std::vector<std::string> ScratchDir::Temporaries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".quorvane-") != std::string::npos && name.ends_with(".tmp")) names.push_back(name);
+    }
+    return names;
+}
+
 }  // namespace quorvane::testing
