@@ -25,6 +25,8 @@ constexpr std::uint64_t kSizes[] = {1 * kMiB, 4 * kMiB, 16 * kMiB, 64 * kMiB, 25
 constexpr int kRuns = 9;
 // Word at a time, 1 GiB would take minutes per run, and its speed does not depend on the size.
 constexpr std::uint64_t kLargestWordAtATime = 64 * kMiB;
+// Each replacement needs a new result of the largest size written first.
+constexpr int kReplaceRuns = 5;
 
 bool Convert(const std::string& input)
 {
@@ -97,6 +99,26 @@ bool Measure(const std::string& directory, std::uint64_t size, Row& row)
     return true;
 }
 
+// The one step a conversion adds to a copy: its finished result takes the output's place. Timed
+// where it costs most, over an earlier output of the same size, whose space is given back.
+bool MeasureReplace(const std::string& directory, std::uint64_t size, double& seconds)
+{
+    const std::string result = directory + "/result.bin";
+    const std::string output = directory + "/output.bin";
+    std::vector<double> runs;
+    bool succeeded = WriteSampleFile(output, size, SystemFileAccess());
+    for (int run = 0; run < kReplaceRuns && succeeded; ++run) {
+        double taken = 0;
+        succeeded = WriteSampleFile(result, size, SystemFileAccess()) &&
+            TimeOnce([&] { return SystemFileAccess().Replace(result, output); }, taken);
+        runs.push_back(taken);
+    }
+    std::remove(result.c_str());
+    std::remove(output.c_str());
+    seconds = Median(runs);
+    return succeeded;
+}
+
 void PrintRow(const Row& row)
 {
     std::printf(
@@ -153,6 +175,19 @@ int RunTable(const std::string& directory)
                 largest.copy / largest.convert,
                 largest.convert / wordAtATime,
                 static_cast<unsigned long long>(kLargestWordAtATime / kMiB));
+
+    double replace = 0;
+    if (!MeasureReplace(directory, largest.size, replace)) {
+        std::fprintf(stderr, "quorvane_bench: replacing an output failed in %s\n", directory.c_str());
+        return 1;
+    }
+    const double conversion = static_cast<double>(largest.size / kMiB) / largest.convert;
+    std::printf("putting a %llu MiB result in the place of an earlier output of that size: median %.3f ms of "
+                "%d, %.2f%% of the conversion's time (included in convert above)\n",
+                static_cast<unsigned long long>(largest.size / kMiB),
+                replace * 1000,
+                kReplaceRuns,
+                100 * replace / conversion);
     return 0;
 }
 

@@ -10,7 +10,8 @@ bool CopyPlain(const std::string& from, const std::string& to, FileAccess& files
 {
     const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kConversionBlockSize);
     const std::unique_ptr<OpenFile> input = files.OpenForReading(from);
-    const std::unique_ptr<OpenFile> output = input ? files.OpenForWriting(to) : nullptr;
+    const std::unique_ptr<OpenFile> output =
+        input ? files.OpenForWriting(to, WriteOpening::Shared).file : nullptr;
     if (!output || !output->Truncate()) return false;
 
     for (;;) {

@@ -23,7 +23,7 @@ std::uint64_t NextRandom(std::uint64_t& state)
 
 bool WriteSampleFile(const std::string& path, std::uint64_t size, FileAccess& files)
 {
-    const std::unique_ptr<OpenFile> output = files.OpenForWriting(path);
+    const std::unique_ptr<OpenFile> output = files.OpenForWriting(path, WriteOpening::Shared).file;
     if (!output || !output->Truncate()) return false;
 
     std::vector<std::byte> chunk(kChunkSize);

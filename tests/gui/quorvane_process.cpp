@@ -7,10 +7,7 @@ namespace quorvane::gui {
 QuorvaneProcess::~QuorvaneProcess()
 {
     if (m_process.hProcess == nullptr) return;
-    if (IsRunning()) {
-        ::TerminateProcess(m_process.hProcess, 1);
-        ::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(kPatience.count()));
-    }
+    if (IsRunning()) Kill();
     ::CloseHandle(m_process.hThread);
     ::CloseHandle(m_process.hProcess);
 }
@@ -134,6 +131,12 @@ std::optional<DWORD> QuorvaneProcess::WaitForExit() const
 bool QuorvaneProcess::IsRunning() const
 {
     return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void QuorvaneProcess::Kill() const
+{
+    ::TerminateProcess(m_process.hProcess, 1);
+    ::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(kPatience.count()));
 }
 
 }  // namespace quorvane::gui

@@ -60,6 +60,9 @@ public:
     // Waits for the process to end; its exit code, or nothing if it does not end.
     std::optional<DWORD> WaitForExit() const;
     bool IsRunning() const;
+    // Ends the program at once, as a user ending a program that does not respond would, and waits
+    // until it is gone.
+    void Kill() const;
 
 private:
     PROCESS_INFORMATION m_process{};
