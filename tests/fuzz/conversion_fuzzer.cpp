@@ -167,7 +167,7 @@ private:
         bool Write(std::span<const std::byte> bytes) override
         {
             Require(m_open && !m_isInput, "a write to the input or to a closed file");
-            Require(Content().empty() || m_truncated, "a write before the earlier output was cut");
+            Require(m_empty, "a write before the earlier output was cut");
             if (m_disk.Fire(Fault::Write, ++m_calls)) return false;
             const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
             Content().insert(Content().end(), first, first + bytes.size());
@@ -176,9 +176,11 @@ private:
         bool Truncate() override
         {
             Require(m_open && !m_isInput, "the input or a closed file was truncated");
+            // As on the system, an empty file is left alone.
+            if (Content().empty()) return true;
             if (m_disk.Fire(Fault::Truncate)) return false;
             Content().clear();
-            m_truncated = true;
+            m_empty = true;
             return true;
         }
         bool Close() override
@@ -197,7 +199,7 @@ private:
         FileIdentity m_identity;
         bool m_isInput;
         bool m_open = true;
-        bool m_truncated = false;
+        bool m_empty = Content().empty();  // or cut since it was opened
         std::size_t m_calls = 0;
         std::size_t m_position = 0;
     };
