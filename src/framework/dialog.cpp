@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include "exception_report.h"
 #include "help_key.h"
 #include "win_app.h"
 
@@ -64,7 +65,7 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
     return TRUE;
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (message == WM_INITDIALOG) {
         auto* dialog = reinterpret_cast<CDialog*>(lParam);
@@ -73,7 +74,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     }
     // Messages that come before WM_INITDIALOG are left to the system.
     auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
-    return dialog != nullptr ? dialog->HandleMessage(message, wParam) : FALSE;
+    if (dialog == nullptr) return FALSE;
+    try {
+        return dialog->HandleMessage(message, wParam);
+    } catch (...) {
+        // The handler is abandoned where it failed; the dialog stays open for the next one.
+        AfxReportException();
+        return FALSE;
+    }
 }
 
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam)

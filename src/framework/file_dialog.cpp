@@ -21,34 +21,30 @@ std::string SystemFilter(const char* filter)
 
 }  // namespace
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog,
-                         const char* lpszDefExt,
-                         const char* lpszFileName,
-                         DWORD dwFlags,
-                         const char* lpszFilter,
-                         CWnd* pParentWnd)
-    : m_bOpenFileDialog(bOpenFileDialog),
-      m_pParentWnd(pParentWnd),
-      m_strFilter(SystemFilter(lpszFilter)),
-      m_strDefExt(lpszDefExt != nullptr ? lpszDefExt : "")
+CFileDialog::CFileDialog(DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd)
+    : m_pParentWnd(pParentWnd),
+      m_strFilter(SystemFilter(lpszFilter))
 {
-    if (lpszFileName != nullptr) ::lstrcpynA(m_szFileName, lpszFileName, MAX_PATH);
     m_ofn.lStructSize = sizeof m_ofn;
     m_ofn.lpstrFile = m_szFileName;
     m_ofn.nMaxFile = MAX_PATH;
-    m_ofn.lpstrFileTitle = m_szFileTitle;
-    m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
     m_ofn.lpstrFilter = m_strFilter.empty() ? nullptr : m_strFilter.c_str();
     m_ofn.nFilterIndex = 1;
-    m_ofn.lpstrDefExt = m_strDefExt.empty() ? nullptr : m_strDefExt.c_str();
-    m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLESIZING;
+    // Windows shows the Explorer-style dialog only when a hook is given; without one, Vista and
+    // later show their newer dialog, which looks and behaves differently.
+    m_ofn.Flags = dwFlags | OFN_ENABLEHOOK | OFN_ENABLESIZING | OFN_EXPLORER;
+    m_ofn.lpfnHook = HookProc;
 }
 
 INT_PTR CFileDialog::DoModal()
 {
     CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
     m_ofn.hwndOwner = owner != nullptr ? owner->m_hWnd : nullptr;
-    m_ofn.hInstance = AfxGetInstanceHandle();
-    const BOOL chosen = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
-    return chosen ? IDOK : IDCANCEL;
+    return ::GetOpenFileNameA(&m_ofn) ? IDOK : IDCANCEL;
+}
+
+// Every message is left to the dialog's own processing.
+UINT_PTR CALLBACK CFileDialog::HookProc(HWND, UINT, WPARAM, LPARAM) noexcept
+{
+    return 0;
 }

@@ -6,15 +6,12 @@
 
 #include <string>
 
-// The system's file-open or save-as dialog, for one run.
+// The system's Explorer-style, resizable file-open dialog, for one run.
 class CFileDialog {
 public:
-    CFileDialog(BOOL bOpenFileDialog,
-                const char* lpszDefExt,
-                const char* lpszFileName,
-                DWORD dwFlags,
-                const char* lpszFilter,
-                CWnd* pParentWnd);
+    // The filter is given as "Text(*.txt)|*.txt||"; without a parent the dialog belongs to the
+    // main window.
+    CFileDialog(DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd);
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
 
@@ -23,12 +20,13 @@ public:
     // The chosen file's full path.
     std::string GetPathName() const { return m_szFileName; }
 
+    // What DoModal hands the system; filled in by the constructor, the owner by DoModal.
+    OPENFILENAMEA m_ofn{};
+
 private:
-    BOOL m_bOpenFileDialog;
+    static UINT_PTR CALLBACK HookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
     CWnd* m_pParentWnd;
     std::string m_strFilter;  // the system's form: entries separated by zero bytes
-    std::string m_strDefExt;
     char m_szFileName[MAX_PATH] = {};
-    char m_szFileTitle[64] = {};
-    OPENFILENAMEA m_ofn{};
 };

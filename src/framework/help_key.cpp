@@ -27,7 +27,7 @@ CHelpKeyFilter::~CHelpKeyFilter()
     if (m_hHook != nullptr) ::UnhookWindowsHookEx(m_hHook);
 }
 
-LRESULT CALLBACK CHelpKeyFilter::FilterProc(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK CHelpKeyFilter::FilterProc(int code, WPARAM wParam, LPARAM lParam) noexcept
 {
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && message->message == WM_KEYDOWN && message->wParam == VK_F1 &&

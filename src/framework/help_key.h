@@ -14,6 +14,6 @@ public:
     CHelpKeyFilter& operator=(const CHelpKeyFilter&) = delete;
 
 private:
-    static LRESULT CALLBACK FilterProc(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK FilterProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     HHOOK m_hHook;
 };

@@ -1,6 +1,7 @@
 #include "win_app.h"
 
 #include "ansi_code_page.h"
+#include "exception_report.h"
 #include "module_names.h"
 
 namespace {
@@ -76,20 +77,27 @@ int AfxMessageBox(const char* text, UINT type, UINT helpId)
     return g_pApp->DoMessageBox(text, type, helpId);
 }
 
-int AfxWinMain(HINSTANCE instance)
+int AfxWinMain(HINSTANCE instance) noexcept
 {
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return -1;
 
-    // A drive without a medium, for instance, then simply fails to open instead of asking the user.
-    ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    AfxGetAnsiCodePage();  // settled now, before any window or path text
-    app->m_hInstance = instance;
-    const ModuleNames names = ModuleNamesFromPath(ModulePath());
-    app->m_strAppName = names.title;
-    app->m_strHelpFilePath = names.helpFilePath;
+    try {
+        // A drive without a medium, for instance, then simply fails to open instead of asking the user.
+        ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+        AfxGetAnsiCodePage();  // settled now, before any window or path text
+        app->m_hInstance = instance;
+        const ModuleNames names = ModuleNamesFromPath(ModulePath());
+        app->m_strAppName = names.title;
+        app->m_strHelpFilePath = names.helpFilePath;
 
-    app->InitInstance();
-    app->m_pMainWnd = nullptr;
-    return app->ExitInstance();
+        app->InitInstance();
+        app->m_pMainWnd = nullptr;
+        return app->ExitInstance();
+    } catch (...) {
+        // The main window's object, if there was one, went with the unwinding.
+        app->m_pMainWnd = nullptr;
+        AfxReportException();
+        return -1;
+    }
 }

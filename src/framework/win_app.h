@@ -33,7 +33,7 @@ public:
     CWnd* m_pMainWnd = nullptr;     // the main window, for exactly the time it exists
 
 private:
-    friend int AfxWinMain(HINSTANCE instance);
+    friend int AfxWinMain(HINSTANCE instance) noexcept;
 };
 
 CWinApp* AfxGetApp();
@@ -41,5 +41,6 @@ CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 
-// Start-up and shutdown of the process around the application's InitInstance.
-int AfxWinMain(HINSTANCE instance);
+// Start-up and shutdown of the process around the application's InitInstance; -1 when there is no
+// application or its run failed with an exception, which the user is shown.
+int AfxWinMain(HINSTANCE instance) noexcept;

@@ -79,8 +79,7 @@ HCURSOR CConverterDlg::OnQueryDragIcon()
 
 void CConverterDlg::OnBrowseButton()
 {
-    CFileDialog dialog(
-        TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.*)|*.*||", nullptr);
+    CFileDialog dialog(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.*)|*.*||", nullptr);
     if (dialog.DoModal() != IDOK) return;
     m_editFileName.SetWindowText(dialog.GetPathName().c_str());
 }

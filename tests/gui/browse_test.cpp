@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "case_name.h"
 #include "gui_test.h"
 
@@ -70,6 +72,23 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                            // Longer than a short buffer for the bare name would hold.
                                            ChoiceCase{"LongName", std::string(120, 'L') + ".bin", true}),
                          testing::CaseName{});
+
+// Windows shows the Explorer-style dialog only to a program with a hook of its own there; without
+// one, later versions put up their newer dialog instead. The hook's dialog is a child of the file
+// dialog.
+TEST_F(BrowseButton, IsExplorerStyleResizableAndHooked)
+{
+    StartProgram();
+    const HWND open = OpenDialog();
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(FileNameEditOf(open), nullptr);
+    EXPECT_NE(::GetWindowLongA(open, GWL_STYLE) & WS_THICKFRAME, 0);
+    const std::vector<HWND> children = ChildrenOf(open);
+    EXPECT_EQ(std::count_if(
+                  children.begin(), children.end(), [](HWND child) { return ClassOf(child) == "#32770"; }),
+              1);
+    ASSERT_TRUE(Leave(open, IDCANCEL));
+}
 
 TEST_F(BrowseButton, CancelLeavesFieldAloneAndShowsNothing)
 {
