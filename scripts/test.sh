@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the core natively under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then both Windows editions under Wine, with a virtual display when there is no real one, then the
-# release in dist/ (scripts/release.sh) and its files read back by the tests. Where this
-# machine cannot run 32-bit programs, the i386 edition is built and read back as a file by the x64
-# edition's tests instead of being run; the summary at the end says which editions ran.
+# release in dist/ (scripts/release.sh), whose files the tests read back. Where this machine cannot
+# run 32-bit programs, the i386 edition is built and read back as a file by the x64 edition's tests
+# instead of being run; the summary at the end says which editions ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
