@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the core natively under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then both Windows editions under Wine, with a virtual display when there is no real one. Where this
-# machine cannot run 32-bit programs, the i386 edition is built and read back as a file by the x64
-# edition's tests instead of being run; the summary at the end says which editions ran.
+# then both Windows editions under Wine, with a virtual display when there is no real one, then the
+# release in dist/ (scripts/release.sh), whose files the tests read back. Where this machine cannot
+# run 32-bit programs, the i386 edition is built and read back as a file by the x64 edition's tests
+# instead of being run; the summary at the end says which editions ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,10 @@ for edition in i386 x64; do
   cmake --build --preset "windows-$edition"
 done
 
+# The release in dist/, which checks itself: the stack protector is in both programs, and a second
+# build of them in another folder gives the same bytes.
+scripts/release.sh
+
 if why_not=$(scripts/i386-runs); then
   run_tests windows-i386
   summary+=("Windows i386 edition (quorvane.exe as designed) run under Wine: $(passed windows-i386) tests passed")
@@ -42,6 +47,11 @@ else
 fi
 run_tests windows-x64
 summary+=("Windows x64 edition run under wine64: $(passed windows-x64) tests passed")
+
+# What is released, read back as a file: the same resources, version record and headers.
+run_tests dist-i386
+run_tests dist-x64
+summary+=("release in dist/ built twice in two folders to the same bytes, stack protector in both editions; the x64 edition read back each released quorvane.exe: $(passed dist-i386) tests passed for i386, $(passed dist-x64) for x64")
 
 echo
 printf 'test: %s\n' "${summary[@]}"

@@ -33,13 +33,42 @@ std::string ReadAnsiString(ResourceReader& reader)
     return text;
 }
 
+struct Directories {
+    IMAGE_DATA_DIRECTORY imports;
+    IMAGE_DATA_DIRECTORY resources;
+};
+
 // The fields that PE32 and PE32+ both have, at the places each of them keeps them.
 template <class OptionalHeader>
-IMAGE_DATA_DIRECTORY ReadOptionalHeader(ResourceReader& reader, ProgramHeaders& headers)
+Directories ReadOptionalHeader(ResourceReader& reader, ProgramHeaders& headers)
 {
     const auto optional = reader.Read<OptionalHeader>();
     headers.subsystem = optional.Subsystem;
-    return optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    headers.dllCharacteristics = optional.DllCharacteristics;
+    headers.osVersion = {optional.MajorOperatingSystemVersion, optional.MinorOperatingSystemVersion};
+    headers.subsystemVersion = {optional.MajorSubsystemVersion, optional.MinorSubsystemVersion};
+    return {optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT],
+            optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE]};
+}
+
+// The resource tree has three levels: types, names, languages. Offsets count from the tree's start.
+constexpr int kResourceLevels = 3;
+
+void ReadResourceTimeStamps(
+    ResourceReader& reader, std::size_t tree, DWORD directory, int level, std::vector<DWORD>& timeStamps)
+{
+    reader.Seek(tree + directory);
+    const auto table = reader.Read<IMAGE_RESOURCE_DIRECTORY>();
+    timeStamps.push_back(table.TimeDateStamp);
+    const std::size_t entries = std::size_t{table.NumberOfNamedEntries} + table.NumberOfIdEntries;
+    for (std::size_t i = 0; i < entries && !reader.Overran(); ++i) {
+        reader.Seek(tree + directory + sizeof table + i * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY));
+        const auto entry = reader.Read<IMAGE_RESOURCE_DIRECTORY_ENTRY>();
+        if ((entry.OffsetToData & IMAGE_RESOURCE_DATA_IS_DIRECTORY) != 0 && level + 1 < kResourceLevels) {
+            ReadResourceTimeStamps(
+                reader, tree, entry.OffsetToData & ~IMAGE_RESOURCE_DATA_IS_DIRECTORY, level + 1, timeStamps);
+        }
+    }
 }
 
 }  // namespace
@@ -55,25 +84,40 @@ std::optional<ProgramHeaders> ReadProgramHeaders(const std::string& path)
     const auto file = reader.Read<IMAGE_FILE_HEADER>();
     const std::size_t optionalStart = reader.Offset();
 
-    ProgramHeaders headers{file.Machine, reader.Read<WORD>(), 0, {}};
+    ProgramHeaders headers{};
+    headers.machine = file.Machine;
+    headers.magic = reader.Read<WORD>();
+    headers.timeStamps.push_back(file.TimeDateStamp);
     reader.Seek(optionalStart);
-    IMAGE_DATA_DIRECTORY imports{};
+    Directories directories{};
     switch (headers.magic) {
     case IMAGE_NT_OPTIONAL_HDR32_MAGIC:
-        imports = ReadOptionalHeader<IMAGE_OPTIONAL_HEADER32>(reader, headers);
+        directories = ReadOptionalHeader<IMAGE_OPTIONAL_HEADER32>(reader, headers);
         break;
     case IMAGE_NT_OPTIONAL_HDR64_MAGIC:
-        imports = ReadOptionalHeader<IMAGE_OPTIONAL_HEADER64>(reader, headers);
+        directories = ReadOptionalHeader<IMAGE_OPTIONAL_HEADER64>(reader, headers);
         break;
     default: return std::nullopt;
     }
 
     reader.Seek(optionalStart + file.SizeOfOptionalHeader);
     std::vector<IMAGE_SECTION_HEADER> sections;
-    for (WORD i = 0; i < file.NumberOfSections; ++i) sections.push_back(reader.Read<IMAGE_SECTION_HEADER>());
+    for (WORD i = 0; i < file.NumberOfSections; ++i) {
+        const auto section = reader.Read<IMAGE_SECTION_HEADER>();
+        const auto* name = reinterpret_cast<const char*>(section.Name);
+        // Eight characters, ended by a zero only when shorter.
+        const char* nameEnd = std::find(name, name + IMAGE_SIZEOF_SHORT_NAME, '\0');
+        headers.sections.push_back({{name, nameEnd}, section.Characteristics});
+        sections.push_back(section);
+    }
+
+    if (const std::size_t tree = FileOffsetOf(directories.resources.VirtualAddress, sections); tree != 0) {
+        ReadResourceTimeStamps(reader, tree, 0, 0, headers.timeStamps);
+    }
 
     // One descriptor per DLL, ended by an empty one.
-    for (std::size_t next = FileOffsetOf(imports.VirtualAddress, sections); next != 0 && !reader.Overran();
+    for (std::size_t next = FileOffsetOf(directories.imports.VirtualAddress, sections);
+         next != 0 && !reader.Overran();
          next += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         reader.Seek(next);
         const auto descriptor = reader.Read<IMAGE_IMPORT_DESCRIPTOR>();
