@@ -115,8 +115,13 @@ TEST_F(ProgramFile, HoldsNoTimeStamp)
 // It is linked statically: nothing needs to be shipped beside it.
 TEST_F(ProgramFile, ImportsOnlyWindowsOwnDlls)
 {
-    const std::set<std::string> windowsOwn = {
-        "KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "COMDLG32.DLL", "MSVCRT.DLL"};
+    const std::set<std::string> windowsOwn = {// ADVAPI32 for the random guard value of the stack protector.
+                                              "KERNEL32.DLL",
+                                              "USER32.DLL",
+                                              "GDI32.DLL",
+                                              "COMDLG32.DLL",
+                                              "MSVCRT.DLL",
+                                              "ADVAPI32.DLL"};
     EXPECT_FALSE(headers.importedDlls.empty());
     for (const std::string& dll : headers.importedDlls) {
         EXPECT_TRUE(windowsOwn.contains(UpperCase(dll))) << dll << " is not one of Windows' own DLLs";

@@ -2,8 +2,9 @@
 //   local N      writes N bytes, one at a time, into a 16-byte buffer on the stack
 //   static N     copies N bytes with memcpy into a 16-byte buffer that is not on the stack
 //   guard FILE   writes the stack guard's value into FILE
-// Exit codes: 0 done, 2 bad arguments or a file that could not be written. An overrun that is
-// caught ends it with STATUS_STACK_BUFFER_OVERRUN.
+// Exit codes: 0 done, 2 bad arguments or a file that could not be written; a program stopped by an
+// exception ends with the exception's code, so that the run-time library's trap on a caught overrun
+// (an illegal instruction) is told apart from the crash of one that was not caught.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "stack_guard.h"
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// The stack protector's guard value, kept by the compiler's run-time library.
+extern "C" void* __stack_chk_guard;
 
 namespace {
 
@@ -42,14 +47,24 @@ int WriteGuard(const char* path)
 {
     std::FILE* file = std::fopen(path, "w");
     if (!file) return 2;
-    const bool written = std::fprintf(file, "%llx", static_cast<unsigned long long>(__stack_chk_guard)) > 0;
+    const bool written =
+        std::fprintf(file,
+                     "%llx",
+                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(__stack_chk_guard))) >
+        0;
     return std::fclose(file) == 0 && written ? 0 : 2;
+}
+
+LONG WINAPI EndWithExceptionCode(EXCEPTION_POINTERS* exception)
+{
+    ::ExitProcess(exception->ExceptionRecord->ExceptionCode);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    ::SetUnhandledExceptionFilter(EndWithExceptionCode);
     if (argc != 3) return 2;
     const std::string_view job = argv[1];
     if (job == "guard") return WriteGuard(argv[2]);

@@ -42,7 +42,8 @@ class Overrun : public ::testing::TestWithParam<OverrunCase> {};
 TEST_P(Overrun, EndsTheProgramExactlyWhenTheBufferIsOverrun)
 {
     const OverrunCase& c = GetParam();
-    const int expected = c.overruns ? static_cast<int>(STATUS_STACK_BUFFER_OVERRUN) : 0;
+    // The run-time library stops the program with a trap instruction.
+    const int expected = c.overruns ? static_cast<int>(STATUS_ILLEGAL_INSTRUCTION) : 0;
     EXPECT_EQ(RunHelper({c.job, std::to_string(c.bytes)}), expected);
 }
 
