@@ -44,18 +44,22 @@ bool CopyThroughSystem(const std::string& input, const std::string& output)
     return CopyPlain(input, output, SystemFileAccess());
 }
 
+// Whether each run meets an earlier output of the same size: the conversion then replaces it, and
+// the copy cuts and rewrites it, as a plain overwrite does.
+enum class Outputs { New, OverEarlier };
+
 struct Method {
     std::string output;
     bool (*run)(const std::string& input, const std::string& output);
     std::vector<double> seconds;
 
-    // Each run writes a new file, removed at once: no run pays for cutting an earlier output, and
-    // the disk holds at most the input and one output.
-    bool RunOnce(const std::string& input, bool keep)
+    // Without earlier outputs each run writes a new file, removed at once, so the disk holds at most
+    // the input and one output.
+    bool RunOnce(const std::string& input, bool keep, Outputs outputs)
     {
         double taken = 0;
         const bool succeeded = TimeOnce([&] { return run(input, output); }, taken);
-        std::remove(output.c_str());
+        if (outputs == Outputs::New) std::remove(output.c_str());
         if (keep) seconds.push_back(taken);
         return succeeded;
     }
@@ -74,7 +78,7 @@ struct Row {
 
 // One warm-up run of each method, then the timed runs, taking turns so that a disturbance of the
 // machine falls on all of them alike.
-bool Measure(const std::string& directory, std::uint64_t size, Row& row)
+bool Measure(const std::string& directory, std::uint64_t size, Outputs outputs, Row& row)
 {
     const std::string input = directory + "/input.bin";
     if (!WriteSampleFile(input, size, SystemFileAccess())) return false;
@@ -83,12 +87,13 @@ bool Measure(const std::string& directory, std::uint64_t size, Row& row)
     Method copy{directory + "/copy.bin", CopyThroughSystem, {}};
     Method wordAtATime{directory + "/word.bin", ConvertWordAtATime, {}};
     std::vector<Method*> methods{&convert, &copy};
-    if (size <= kLargestWordAtATime) methods.push_back(&wordAtATime);
+    if (size <= kLargestWordAtATime && outputs == Outputs::New) methods.push_back(&wordAtATime);
 
     bool succeeded = true;
     for (int run = 0; run <= kRuns && succeeded; ++run) {
-        for (Method* method : methods) succeeded = succeeded && method->RunOnce(input, run > 0);
+        for (Method* method : methods) succeeded = succeeded && method->RunOnce(input, run > 0, outputs);
     }
+    for (const Method* method : methods) std::remove(method->output.c_str());
     std::remove(input.c_str());
     if (!succeeded) return false;
 
@@ -99,22 +104,20 @@ bool Measure(const std::string& directory, std::uint64_t size, Row& row)
     return true;
 }
 
-// The one step a conversion adds to a copy: its finished result takes the output's place. Timed
-// where it costs most, over an earlier output of the same size, whose space is given back.
+// The one step a conversion adds to a copy: its finished result takes the output's name.
 bool MeasureReplace(const std::string& directory, std::uint64_t size, double& seconds)
 {
     const std::string result = directory + "/result.bin";
     const std::string output = directory + "/output.bin";
     std::vector<double> runs;
-    bool succeeded = WriteSampleFile(output, size, SystemFileAccess());
+    bool succeeded = true;
     for (int run = 0; run < kReplaceRuns && succeeded; ++run) {
         double taken = 0;
         succeeded = WriteSampleFile(result, size, SystemFileAccess()) &&
             TimeOnce([&] { return SystemFileAccess().Replace(result, output); }, taken);
+        std::remove(output.c_str());
         runs.push_back(taken);
     }
-    std::remove(result.c_str());
-    std::remove(output.c_str());
     seconds = Median(runs);
     return succeeded;
 }
@@ -148,7 +151,7 @@ int RunTable(const std::string& directory)
     std::vector<Row> rows;
     for (const std::uint64_t size : kSizes) {
         Row row{};
-        if (!Measure(directory, size, row)) {
+        if (!Measure(directory, size, Outputs::New, row)) {
             std::fprintf(stderr,
                          "quorvane_bench: a run failed at %llu MiB in %s\n",
                          static_cast<unsigned long long>(size / kMiB),
@@ -177,17 +180,26 @@ int RunTable(const std::string& directory)
                 static_cast<unsigned long long>(kLargestWordAtATime / kMiB));
 
     double replace = 0;
-    if (!MeasureReplace(directory, largest.size, replace)) {
-        std::fprintf(stderr, "quorvane_bench: replacing an output failed in %s\n", directory.c_str());
+    Row overEarlier{};
+    if (!MeasureReplace(directory, largest.size, replace) ||
+        !Measure(directory, largest.size, Outputs::OverEarlier, overEarlier)) {
+        std::fprintf(
+            stderr, "quorvane_bench: a run over an earlier output failed in %s\n", directory.c_str());
         return 1;
     }
     const double conversion = static_cast<double>(largest.size / kMiB) / largest.convert;
-    std::printf("putting a %llu MiB result in the place of an earlier output of that size: median %.3f ms of "
-                "%d, %.2f%% of the conversion's time (included in convert above)\n",
+    std::printf("putting a finished %llu MiB result under the output's name: median %.3f ms of %d, %.3f%% of "
+                "the conversion's time (included in convert above)\n",
                 static_cast<unsigned long long>(largest.size / kMiB),
                 replace * 1000,
                 kReplaceRuns,
                 100 * replace / conversion);
+    // Over an earlier output ext4 starts writing the new data out at once, whether the output is
+    // replaced (rename) or cut and rewritten (truncate), so either way the run takes longer.
+    std::printf(
+        "over an earlier output of the same size, the conversion replacing it and the copy cutting and "
+        "rewriting it:\n");
+    PrintRow(overEarlier);
     return 0;
 }
 
