@@ -53,5 +53,12 @@ run_tests dist-i386
 run_tests dist-x64
 summary+=("release in dist/ built twice in two folders to the same bytes, stack protector in both editions; the x64 edition read back each released quorvane.exe: $(passed dist-i386) tests passed for i386, $(passed dist-x64) for x64")
 
+# Now and then Wine fails to start a program, which then ends at once without a word; the Windows
+# presets run a failed test once more, and every test that needed it is named here.
+retried=$(cat "$logs"/* | grep -E '\*\*\*(Failed|Exception|Timeout)' | sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*$/\1/' | sort -u || true)
+if [ -n "$retried" ]; then
+  summary+=("failed once and passed when run again: $(echo $retried)")
+fi
+
 echo
 printf 'test: %s\n' "${summary[@]}"
