@@ -33,12 +33,10 @@ std::string FinalPathOf(HANDLE handle)
     return path;
 }
 
+// The identity of a file on a disk.
 FileIdentity IdentityOf(HANDLE handle)
 {
     FileIdentity identity;
-    // A device or a pipe is nothing that an output could overwrite or that could be removed.
-    if (GetFileType(handle) != FILE_TYPE_DISK) return identity;
-
     FileIdInformation numbered{};
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandleEx(handle, kFileIdInformationClass, &numbered, sizeof numbered)) {
@@ -70,8 +68,22 @@ public:
     void Adopt(HANDLE handle)
     {
         m_handle = handle;
-        m_hasLength = GetFileType(handle) == FILE_TYPE_DISK;
-        m_identity = IdentityOf(handle);
+        m_onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+        // A device or a pipe keeps the empty identity: it is nothing that an output could
+        // overwrite or that could be removed.
+        if (m_onDisk) m_identity = IdentityOf(handle);
+    }
+
+    // A file on disk is refused if it is a directory, or read-only where it is to be written: Wine
+    // run as root opens a read-only file for writing, but the attribute must win all the same.
+    bool Usable(bool forWriting) const
+    {
+        if (!m_onDisk) return !forWriting;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(m_handle, &info)) return false;
+        const bool isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        return !isDirectory && !(forWriting && readOnly);
     }
 
     const FileIdentity& Identity() const override { return m_identity; }
@@ -100,7 +112,7 @@ public:
     bool Truncate() override
     {
         LARGE_INTEGER size{};
-        if (!m_hasLength || (GetFileSizeEx(m_handle, &size) && size.QuadPart == 0)) return true;
+        if (!m_onDisk || (GetFileSizeEx(m_handle, &size) && size.QuadPart == 0)) return true;
         return SetFilePointerEx(m_handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && SetEndOfFile(m_handle);
     }
 
@@ -114,7 +126,7 @@ public:
 private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     FileIdentity m_identity;
-    bool m_hasLength = false;
+    bool m_onDisk = false;
 };
 
 // Other processes may read and write the file meanwhile, as with the C runtime's streams.
@@ -123,19 +135,6 @@ constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 HANDLE Open(const std::string& path, DWORD access, DWORD sharing, DWORD disposition)
 {
     return CreateFileA(path.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// A file on disk is refused if it is a directory, or read-only where it is to be written: Wine run as
-// root opens a read-only file for writing, but the attribute must win all the same.
-bool Usable(HANDLE handle, bool forWriting)
-{
-    const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
-    if (!onDisk) return !forWriting;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) return false;
-    const bool isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    return !isDirectory && !(forWriting && readOnly);
 }
 
 class Win32FileAccess final : public FileAccess {
@@ -147,7 +146,7 @@ public:
         const HANDLE handle = Open(path, GENERIC_READ, kSharing, OPEN_EXISTING);
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
         file->Adopt(handle);
-        if (!Usable(handle, false)) return nullptr;
+        if (!file->Usable(false)) return nullptr;
         return file;
     }
 
@@ -165,7 +164,7 @@ public:
             return {};
         }
         file->Adopt(handle);
-        if (!Usable(handle, true)) return {};
+        if (!file->Usable(true)) return {};
         return {std::move(file)};
     }
 
