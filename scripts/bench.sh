@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the conversion's speed against a plain copy and the word-at-a-time design, natively and
 # under Wine for each Windows edition this machine can run, then its peak memory on a 16 MiB and a
-# 1 GiB file (natively). Needs about 2 GiB of free space in the temporary directory; everything made
+# 1 GiB file (natively). Needs up to 4 GiB of free space in the temporary directory; everything made
 # there is removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
