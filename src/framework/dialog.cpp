@@ -1,6 +1,6 @@
 #include "dialog.h"
 
-#include "exception_report.h"
+#include "exception_text.h"
 #include "help_key.h"
 #include "win_app.h"
 
@@ -30,8 +30,9 @@ INT_PTR CDialog::DoModal()
 {
     const HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
     const CHelpKeyFilter helpKey;
-    const INT_PTR result = ::DialogBoxParamA(AfxGetInstanceHandle(),
-                                             MAKEINTRESOURCEA(m_nIDTemplate),
+    // A Unicode dialog, whose controls hold any text the user types, whatever the ANSI code page.
+    const INT_PTR result = ::DialogBoxParamW(AfxGetInstanceHandle(),
+                                             MAKEINTRESOURCEW(m_nIDTemplate),
                                              owner,
                                              DialogProc,
                                              reinterpret_cast<LPARAM>(this));
@@ -79,7 +80,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         return dialog->HandleMessage(message, wParam);
     } catch (...) {
         // The handler is abandoned where it failed; the dialog stays open for the next one.
-        AfxReportException();
+        AfxMessageBox(DescribeCurrentException().text);
         return FALSE;
     }
 }

@@ -1,20 +1,18 @@
 #include "file_dialog.h"
 
+#include "ansi_code_page.h"
+#include "ansi_text.h"
 #include "win_app.h"
 
 namespace {
 
-// "Text(*.txt)|*.txt||" becomes the system's "Text(*.txt)\0*.txt\0\0"; the second byte of a
-// double-byte character is never taken for a bar.
-std::string SystemFilter(const char* filter)
+// "Text(*.txt)|*.txt||" becomes the system's "Text(*.txt)\0*.txt\0\0". Taken character by
+// character, so that the second byte of a double-byte character is never taken for a bar.
+std::wstring SystemFilter(const char* filter)
 {
-    std::string result = filter != nullptr ? filter : "";
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (::IsDBCSLeadByte(static_cast<BYTE>(result[i]))) {
-            ++i;
-        } else if (result[i] == '|') {
-            result[i] = '\0';
-        }
+    std::wstring result = WideText(filter != nullptr ? filter : "", AfxGetAnsiCodePage().codePage);
+    for (wchar_t& character : result) {
+        if (character == L'|') character = L'\0';
     }
     return result;
 }
@@ -40,7 +38,7 @@ INT_PTR CFileDialog::DoModal()
 {
     CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
     m_ofn.hwndOwner = owner != nullptr ? owner->m_hWnd : nullptr;
-    return ::GetOpenFileNameA(&m_ofn) ? IDOK : IDCANCEL;
+    return ::GetOpenFileNameW(&m_ofn) ? IDOK : IDCANCEL;
 }
 
 // Every message is left to the dialog's own processing.

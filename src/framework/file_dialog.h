@@ -6,11 +6,12 @@
 
 #include <string>
 
-// The system's Explorer-style, resizable file-open dialog, for one run.
+// The system's Explorer-style, resizable file-open dialog, for one run. It runs in Unicode, so that
+// the chosen path comes back exactly as the user chose it, whatever the ANSI code page holds.
 class CFileDialog {
 public:
-    // The filter is given as "Text(*.txt)|*.txt||"; without a parent the dialog belongs to the
-    // main window.
+    // The filter is given in the ANSI code page as "Text(*.txt)|*.txt||"; without a parent the
+    // dialog belongs to the main window.
     CFileDialog(DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd);
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
@@ -18,15 +19,16 @@ public:
     // IDOK when a file was chosen; IDCANCEL when cancelled, closed or failed.
     INT_PTR DoModal();
     // The chosen file's full path.
-    std::string GetPathName() const { return m_szFileName; }
+    std::wstring GetPathName() const { return m_szFileName; }
 
     // What DoModal hands the system; filled in by the constructor, the owner by DoModal.
-    OPENFILENAMEA m_ofn{};
+    OPENFILENAMEW m_ofn{};
 
 private:
     static UINT_PTR CALLBACK HookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
     CWnd* m_pParentWnd;
-    std::string m_strFilter;  // the system's form: entries separated by zero bytes
-    char m_szFileName[MAX_PATH] = {};
+    std::wstring m_strFilter;  // the system's form: entries separated by zero characters
+    // Room for any path the dialog returns: it counts in characters, up to its limit of MAX_PATH.
+    wchar_t m_szFileName[MAX_PATH] = {};
 };

@@ -1,21 +1,13 @@
 #include "win_app.h"
 
 #include "ansi_code_page.h"
-#include "exception_report.h"
+#include "ansi_text.h"
+#include "exception_text.h"
 #include "module_names.h"
 
 namespace {
 
 CWinApp* g_pApp = nullptr;
-
-std::string AnsiFromWide(const wchar_t* text)
-{
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), size, nullptr, nullptr);
-    ansi.resize(ansi.size() - 1);
-    return ansi;
-}
 
 std::string ModulePath()
 {
@@ -48,7 +40,7 @@ void CWinApp::OnHelp()
     if (m_pMainWnd == nullptr) return;
     const DWORD topic = HID_BASE_RESOURCE + m_pMainWnd->m_nIDHelp;
     if (!::WinHelpA(m_pMainWnd->m_hWnd, m_strHelpFilePath.c_str(), HELP_CONTEXT, topic)) {
-        AfxMessageBox(AnsiFromWide(L"启动帮助失败。").c_str());
+        AfxMessageBox(ShownAnsiText(L"启动帮助失败。", AfxGetAnsiCodePage().codePage).c_str());
     }
 }
 
@@ -97,7 +89,7 @@ int AfxWinMain(HINSTANCE instance) noexcept
     } catch (...) {
         // The main window's object, if there was one, went with the unwinding.
         app->m_pMainWnd = nullptr;
-        AfxReportException();
+        AfxMessageBox(DescribeCurrentException().text);
         return -1;
     }
 }

@@ -1,9 +1,12 @@
 #include "wnd.h"
 
-std::string CWnd::GetWindowText() const
+#include "ansi_code_page.h"
+#include "ansi_text.h"
+
+std::optional<std::string> CWnd::GetWindowText() const
 {
-    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(m_hWnd)) + 1, '\0');
-    const int copied = ::GetWindowTextA(m_hWnd, text.data(), static_cast<int>(text.size()));
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(m_hWnd)) + 1, L'\0');
+    const int copied = ::GetWindowTextW(m_hWnd, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    return ExactAnsiText(text, AfxGetAnsiCodePage().codePage);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cmd_target.h"
@@ -18,9 +19,10 @@ public:
     void Attach(HWND window) { m_hWnd = window; }
     void Detach() { m_hWnd = nullptr; }
 
-    // The whole text, however long.
-    std::string GetWindowText() const;
-    void SetWindowText(const char* text) { ::SetWindowTextA(m_hWnd, text); }
+    // The whole text, however long, in the ANSI code page; nothing when it holds a character that
+    // the code page lacks (see ansi_text.h).
+    std::optional<std::string> GetWindowText() const;
+    void SetWindowText(const wchar_t* text) { ::SetWindowTextW(m_hWnd, text); }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {
         return ::SendMessageA(m_hWnd, message, wParam, lParam);

@@ -1,5 +1,6 @@
 #include "converter_dlg.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,11 @@ void CConverterDlg::OnBrowseButton()
 
 void CConverterDlg::OnChangeButton()
 {
-    const std::string path = m_editFileName.GetWindowText();
-    const quorvane::ConversionOutcome outcome = ConvertFile(path, m_leadBytes, quorvane::SystemFileAccess());
+    // A path that the code page cannot hold exactly would name another file, or none: it is
+    // refused as a file that does not open, and nothing is touched.
+    const std::optional<std::string> path = m_editFileName.GetWindowText();
+    const quorvane::ConversionOutcome outcome = path
+        ? ConvertFile(*path, m_leadBytes, quorvane::SystemFileAccess())
+        : quorvane::ConversionOutcome::OpenFailed;
     AfxMessageBox(std::string(MessageText(outcome)).c_str(), MB_OK, 0);
 }

@@ -24,7 +24,7 @@ TEST_P(FileDialogFlags, CallersFlagsGainHookExplorerAndSizing)
     EXPECT_EQ(dialog.m_ofn.Flags, GetParam().callerFlags | OFN_ENABLEHOOK | OFN_ENABLESIZING | OFN_EXPLORER);
     EXPECT_NE(dialog.m_ofn.lpfnHook, nullptr);
     EXPECT_EQ(dialog.m_ofn.lpTemplateName, nullptr);
-    EXPECT_EQ(dialog.m_ofn.lStructSize, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(dialog.m_ofn.lStructSize, sizeof(OPENFILENAMEW));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table,
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Table,
 struct FilterCase {
     const char* name;
     const char* filter;
-    std::string system;  // up to and including its final empty entry
+    std::wstring system;  // up to and including its final empty entry
     friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -49,7 +49,7 @@ TEST_P(FileDialogFilter936, BarsBecomeZeroBytes)
     ASSERT_EQ(::GetACP(), 936u);
     const CFileDialog dialog(0, GetParam().filter, nullptr);
     ASSERT_NE(dialog.m_ofn.lpstrFilter, nullptr);
-    EXPECT_EQ(std::string(dialog.m_ofn.lpstrFilter, GetParam().system.size()), GetParam().system);
+    EXPECT_EQ(std::wstring(dialog.m_ofn.lpstrFilter, GetParam().system.size()), GetParam().system);
 }
 
 using namespace std::string_literals;
@@ -57,9 +57,10 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Table,
     FileDialogFilter936,
-    ::testing::Values(FilterCase{"OneEntry", "File(*.*)|*.*||", "File(*.*)\0*.*\0\0"s},
-                      FilterCase{"TwoEntries", "Text|*.txt|All|*.*||", "Text\0*.txt\0All\0*.*\0\0"s},
-                      FilterCase{"SecondByteBarIsNoSeparator", "\x81|(*.*)|*.*||", "\x81|(*.*)\0*.*\0\0"s}),
+    ::testing::Values(FilterCase{"OneEntry", "File(*.*)|*.*||", L"File(*.*)\0*.*\0\0"s},
+                      FilterCase{"TwoEntries", "Text|*.txt|All|*.*||", L"Text\0*.txt\0All\0*.*\0\0"s},
+                      // 0x81 0x7C is U+4E85 in code page 936.
+                      FilterCase{"SecondByteBarIsNoSeparator", "\x81|(*.*)|*.*||", L"\u4E85(*.*)\0*.*\0\0"s}),
     quorvane::testing::CaseName());
 
 }  // namespace
