@@ -5,8 +5,6 @@
 namespace quorvane::gui {
 namespace {
 
-constexpr WORD kChinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
-
 struct Listing {
     ULONG_PTR type = 0;
     ULONG_PTR name = 0;
@@ -46,9 +44,9 @@ ProgramImage::~ProgramImage()
     if (m_module != nullptr) ::FreeLibrary(m_module);
 }
 
-std::span<const std::byte> ProgramImage::Resource(LPCSTR type, LPCSTR name) const
+std::span<const std::byte> ProgramImage::Resource(LPCSTR type, LPCSTR name, WORD language) const
 {
-    const HRSRC found = ::FindResourceExA(m_module, type, name, kChinesePrc);
+    const HRSRC found = ::FindResourceExA(m_module, type, name, language);
     if (found == nullptr) return {};
     const auto* bytes = static_cast<const std::byte*>(::LockResource(::LoadResource(m_module, found)));
     return {bytes, ::SizeofResource(m_module, found)};

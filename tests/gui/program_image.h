@@ -9,6 +9,10 @@
 
 namespace quorvane::gui {
 
+// The language of the program's resources; its manifest, which holds no text, has none.
+constexpr WORD kChinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+constexpr WORD kNeutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+
 // A resource's place in the executable.
 struct ResourceEntry {
     ULONG_PTR type;  // an integer type, RT_*; the program has no named ones
@@ -26,8 +30,8 @@ public:
     ProgramImage& operator=(const ProgramImage&) = delete;
 
     bool Loaded() const { return m_module != nullptr; }
-    // The bytes of a resource in the program's language; empty if there is none.
-    std::span<const std::byte> Resource(LPCSTR type, LPCSTR name) const;
+    // The bytes of a resource in that language; empty if there is none.
+    std::span<const std::byte> Resource(LPCSTR type, LPCSTR name, WORD language = kChinesePrc) const;
     std::vector<ResourceEntry> Entries() const;
 
 private:

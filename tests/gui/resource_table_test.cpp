@@ -11,7 +11,6 @@
 namespace quorvane::gui {
 namespace {
 
-constexpr WORD kChinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 const LPCSTR kAppIcon = MAKEINTRESOURCEA(128);
 
 struct IconImage {
@@ -38,22 +37,27 @@ protected:
     ProgramImage image;
 };
 
-TEST_F(ProgramResources, AreTheDialogIconAndVersionOnlyAllInChinesePrc)
+TEST_F(ProgramResources, AreTheDialogIconVersionAndManifestOnlyAllButTheManifestInChinesePrc)
 {
     const std::vector<ResourceEntry> entries = image.Entries();
     std::set<ULONG_PTR> types;
     for (const ResourceEntry& entry : entries) {
         types.insert(entry.type);
-        EXPECT_EQ(entry.language, kChinesePrc) << "type " << entry.type << ", name " << entry.name;
+        const WORD language = entry.type == Id(RT_MANIFEST) ? kNeutral : kChinesePrc;
+        EXPECT_EQ(entry.language, language) << "type " << entry.type << ", name " << entry.name;
     }
-    // No menu, no accelerators and no manifest among them.
-    EXPECT_EQ(types, (std::set<ULONG_PTR>{Id(RT_ICON), Id(RT_DIALOG), Id(RT_GROUP_ICON), Id(RT_VERSION)}));
-    const auto has = [&](LPCSTR type, ULONG_PTR name) {
-        return std::count(entries.begin(), entries.end(), ResourceEntry{Id(type), name, kChinesePrc}) == 1;
+    // No menu and no accelerators among them.
+    EXPECT_EQ(types,
+              (std::set<ULONG_PTR>{
+                  Id(RT_ICON), Id(RT_DIALOG), Id(RT_GROUP_ICON), Id(RT_VERSION), Id(RT_MANIFEST)}));
+    const auto has = [&](LPCSTR type, ULONG_PTR name, WORD language) {
+        return std::count(entries.begin(), entries.end(), ResourceEntry{Id(type), name, language}) == 1;
     };
-    EXPECT_TRUE(has(RT_DIALOG, 102));
-    EXPECT_TRUE(has(RT_GROUP_ICON, 128));
-    EXPECT_TRUE(has(RT_VERSION, 1));
+    EXPECT_TRUE(has(RT_DIALOG, 102, kChinesePrc));
+    EXPECT_TRUE(has(RT_GROUP_ICON, 128, kChinesePrc));
+    EXPECT_TRUE(has(RT_VERSION, 1, kChinesePrc));
+    // The one the system reads when it starts the program.
+    EXPECT_TRUE(has(RT_MANIFEST, 1, kNeutral));
     EXPECT_EQ(std::count_if(entries.begin(),
                             entries.end(),
                             [](const ResourceEntry& e) { return e.type == Id(RT_ICON); }),
