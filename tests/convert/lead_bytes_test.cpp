@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    20932,
                                    {{0x8E, 0x8E}, {0xA1, 0xFE}},
                                    {{0x8E, 0x8E}, {0xA1, 0xFE}}},
-                      CodePageCase{"SingleByteIsEmpty", 1252, {}, {}}),
+                      CodePageCase{"SingleByteIsEmpty", 1252, {}, {}},
+                      // What the system reports for UTF-8: characters of up to four bytes, none a lead byte.
+                      CodePageCase{"Utf8IsEmpty", 65001, {}, {}}),
     testing::CaseName());
 
 }  // namespace

@@ -59,6 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
                       // A lone lead byte at the very end stays; the scan stops at the end.
                       NamingCase{"f.t\x81", "fchg.t\x81"}));
 
+// Under UTF-8 the system reports no lead bytes, and none are needed: no byte of a multi-byte
+// character is below 0x80. U+6570 ends in 0xB0, a lead byte in code page 936, which would swallow
+// the dot or the separator after it; U+1F4F7 takes four bytes.
+class DeriveOutputPathUtf8 : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(DeriveOutputPathUtf8, TakesEveryByteAlone)
+{
+    EXPECT_EQ(DeriveOutputPath(GetParam().path, LeadByteSet::ForCodePage(65001, {})), GetParam().derived);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         DeriveOutputPathUtf8,
+                         ::testing::Values(NamingCase{"D:\\\xE6\x95\xB0.bin",
+                                                      "D:\\\xE6\x95\xB0"
+                                                      "chg.bin"},
+                                           NamingCase{"D:\\\xE6\x95\xB0\\f", "D:\\\xE6\x95\xB0\\fchg"},
+                                           NamingCase{"\xF0\x9F\x93\xB7.bin",
+                                                      "\xF0\x9F\x93\xB7"
+                                                      "chg.bin"}));
+
 TEST(DeriveOutputPath, WithoutLeadBytesEveryBackslashSeparates)
 {
     EXPECT_EQ(DeriveOutputPath("a.\x81\\c", kNoLeadBytes), "a.\x81\\cchg");

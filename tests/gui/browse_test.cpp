@@ -73,6 +73,53 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                            ChoiceCase{"LongName", std::string(120, 'L') + ".bin", true}),
                          testing::CaseName{});
 
+// Chosen names that code page 936, the test system's, cannot hold, and a path longer in UTF-8,
+// the program's code page, than the 260 bytes an ANSI dialog would give it. Each reaches the field
+// as chosen, and converts.
+struct UnicodeChoiceCase {
+    const char* name;
+    std::wstring input;
+    std::wstring output;
+    std::wstring folder = {};  // made first, for an input inside it
+    friend void PrintTo(const UnicodeChoiceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::wstring kChinese47(47, L'\u6570');
+
+class BrowseUnicodeChoice : public BrowseButton, public ::testing::WithParamInterface<UnicodeChoiceCase> {};
+
+TEST_P(BrowseUnicodeChoice, ReachesFieldWholeAndConverts)
+{
+    const std::wstring input = Wide(Directory()) + L'\\' + GetParam().input;
+    if (!GetParam().folder.empty()) {
+        ASSERT_TRUE(::CreateDirectoryW((Wide(Directory()) + L'\\' + GetParam().folder).c_str(), nullptr));
+    }
+    WriteBytes(input, {0x34, 0x12});
+    StartProgram();
+    const HWND open = OpenDialog();
+    ASSERT_NE(open, nullptr);
+    const HWND name = FileNameEditOf(open);
+    ASSERT_NE(name, nullptr);
+    SetTextOf(name, input);
+    ASSERT_TRUE(Leave(open, IDOK));
+    EXPECT_EQ(WideTextOf(app.Control(kFileNameId)), input);
+
+    EXPECT_EQ(Change().text, "OK");
+    EXPECT_EQ(ReadBytes(Wide(Directory()) + L'\\' + GetParam().output), (Bytes{0x41, 0x23}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    BrowseUnicodeChoice,
+    ::testing::Values(UnicodeChoiceCase{"Camera", L"\U0001F4F7.bin", L"\U0001F4F7chg.bin"},
+                      // Two bytes a character in code page 936, three in UTF-8. In two parts: the
+                      // Linux file system under Wine takes no name of more than 255 bytes.
+                      UnicodeChoiceCase{"NinetyFourChineseCharacters",
+                                        kChinese47 + L'\\' + kChinese47 + L".bin",
+                                        kChinese47 + L'\\' + kChinese47 + L"chg.bin",
+                                        kChinese47}),
+    testing::CaseName{});
+
 // Windows shows the Explorer-style dialog only to a program with a hook of its own there; without
 // one, later versions put up their newer dialog instead. The hook's dialog is a child of the file
 // dialog.

@@ -7,9 +7,23 @@
 
 namespace quorvane::gui {
 
+std::wstring Wide(const std::string& text)
+{
+    const int length = static_cast<int>(text.size());
+    std::wstring wide(
+        static_cast<std::size_t>(::MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
-    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    WriteBytes(Wide(path), bytes);
+}
+
+void WriteBytes(const std::wstring& path, const Bytes& bytes)
+{
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     // A test whose files are not there would show nothing, so it fails.
     if (file == INVALID_HANDLE_VALUE ||
@@ -22,7 +36,12 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
 
 std::optional<Bytes> ReadBytes(const std::string& path)
 {
-    const HANDLE file = ::CreateFileA(
+    return ReadBytes(Wide(path));
+}
+
+std::optional<Bytes> ReadBytes(const std::wstring& path)
+{
+    const HANDLE file = ::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     Bytes bytes(::GetFileSize(file, nullptr));

@@ -10,10 +10,15 @@ namespace quorvane::gui {
 
 using testing::Bytes;
 
-// Files named by ANSI path texts, as the program itself names them: also names in double-byte characters.
+// Files named by ANSI path texts, as the program itself names them: also names in double-byte
+// characters. Names that the test's own code page cannot hold are given in Unicode.
 void WriteBytes(const std::string& path, const Bytes& bytes);
+void WriteBytes(const std::wstring& path, const Bytes& bytes);
 // The file's content, or nothing if there is no such file.
 std::optional<Bytes> ReadBytes(const std::string& path);
+std::optional<Bytes> ReadBytes(const std::wstring& path);
+// The ANSI text in Unicode.
+std::wstring Wide(const std::string& text);
 bool IsDirectory(const std::string& path);
 
 // Everything under a directory, by path: each file with its content, each directory with nothing.

@@ -76,19 +76,38 @@ std::string ClassOf(HWND window)
     return name;
 }
 
-std::string TextOf(HWND window)
+namespace {
+
+// The ANSI and the Unicode message functions take the same arguments.
+template <class Char> std::basic_string<Char> TextByMessage(HWND window, decltype(&::SendMessageA) send)
 {
-    const auto length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const auto copied =
-        ::SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    const auto length = send(window, WM_GETTEXTLENGTH, 0, 0);
+    std::basic_string<Char> text(static_cast<std::size_t>(length) + 1, Char{});
+    const auto copied = send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
     return text;
+}
+
+}  // namespace
+
+std::string TextOf(HWND window)
+{
+    return TextByMessage<char>(window, ::SendMessageA);
+}
+
+std::wstring WideTextOf(HWND window)
+{
+    return TextByMessage<wchar_t>(window, ::SendMessageW);
 }
 
 void SetTextOf(HWND window, const std::string& text)
 {
     ::SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void SetTextOf(HWND window, const std::wstring& text)
+{
+    ::SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 std::string Ansi(const wchar_t* text)

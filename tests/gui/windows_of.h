@@ -36,9 +36,12 @@ HWND DescendantOf(HWND parent, int id, const std::string& className);
 HWND OwnerOf(HWND window);
 DWORD ProcessOf(HWND window);
 std::string ClassOf(HWND window);
-// Texts in the ANSI code page. Asked by message: a window text of another process is not read otherwise.
+// Texts in the ANSI code page, or in Unicode for what that code page cannot hold. Asked by message:
+// a window text of another process is not read otherwise.
 std::string TextOf(HWND window);
+std::wstring WideTextOf(HWND window);
 void SetTextOf(HWND window, const std::string& text);
+void SetTextOf(HWND window, const std::wstring& text);
 
 // An ANSI text of a wide literal, for comparing with what the program shows in Chinese.
 std::string Ansi(const wchar_t* text);
