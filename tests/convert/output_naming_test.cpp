@@ -12,6 +12,7 @@ namespace {
 
 const LeadByteSet kGbk = LeadByteSet::ForCodePage(936, {});
 const LeadByteSet kNoLeadBytes;
+const LeadByteSet kUtf8 = LeadByteSet::ForCodePage(65001, {});
 
 struct NamingCase {
     std::string path;
@@ -66,7 +67,7 @@ class DeriveOutputPathUtf8 : public ::testing::TestWithParam<NamingCase> {};
 
 TEST_P(DeriveOutputPathUtf8, TakesEveryByteAlone)
 {
-    EXPECT_EQ(DeriveOutputPath(GetParam().path, LeadByteSet::ForCodePage(65001, {})), GetParam().derived);
+    EXPECT_EQ(DeriveOutputPath(GetParam().path, kUtf8), GetParam().derived);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table,
@@ -88,7 +89,7 @@ TEST(DeriveOutputPath, LongTextsAreNeverCut)
 {
     const std::string longName(300, 'n');
     const std::string longDir = "D:\\" + std::string(300, 'd') + "\\";
-    const std::string longExt = "." + std::string(300, 'e');
+    const std::string longExt = std::string(".").append(300, 'e');
     EXPECT_EQ(DeriveOutputPath(std::string(254, 'x'), kGbk), std::string(254, 'x') + "chg");
     EXPECT_EQ(DeriveOutputPath(std::string(253, 'x') + ".", kGbk), std::string(253, 'x') + "chg.");
     EXPECT_EQ(DeriveOutputPath(longDir + longName + longExt, kGbk), longDir + longName + "chg" + longExt);
