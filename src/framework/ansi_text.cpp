@@ -12,7 +12,8 @@ std::optional<std::string> AnsiText(std::wstring_view text, UINT codePage, bool 
     BOOL replaced = FALSE;
     BOOL* const askReplaced = exact && !utf8 ? &replaced : nullptr;
     const int length = static_cast<int>(text.size());
-    const int size = ::WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, askReplaced);
+    const int size =
+        ::WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, askReplaced);
     if (size <= 0 || replaced) return std::nullopt;
     std::string ansi(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(codePage, flags, text.data(), length, ansi.data(), size, nullptr, nullptr);

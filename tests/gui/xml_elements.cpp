@@ -33,12 +33,13 @@ std::optional<std::vector<XmlElement>> XmlElementsOf(std::span<const std::byte> 
 {
     const HMODULE library = ::LoadLibraryA("xmllite.dll");
     // Through void(*)(): a cast between unrelated function types draws a warning.
-    const auto create = library != nullptr
-        ? reinterpret_cast<CreateReader>(reinterpret_cast<void (*)()>(::GetProcAddress(library, "CreateXmlReader")))
-        : nullptr;
+    const auto create = library != nullptr ? reinterpret_cast<CreateReader>(reinterpret_cast<void (*)()>(
+                                                 ::GetProcAddress(library, "CreateXmlReader")))
+                                           : nullptr;
     Released<IXmlReader> reader;
     Released<IStream> stream;
-    if (create == nullptr || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader.p), nullptr)))
+    if (create == nullptr ||
+        FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader.p), nullptr)))
         return std::nullopt;
     const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, document.size());
     std::memcpy(::GlobalLock(memory), document.data(), document.size());
