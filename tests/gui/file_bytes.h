@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ void WriteBytes(const std::string& path, const Bytes& bytes);
 // The file's content, or nothing if there is no such file.
 std::optional<Bytes> ReadBytes(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A new file of that size that takes no room on the disk and no time to make: all zeros.
+bool MakeSparseFile(const std::string& path, std::uintmax_t size);
 
 // Everything under a directory, by path: each file with its content, each directory with nothing.
 using Tree = std::map<std::string, std::optional<Bytes>>;
