@@ -19,7 +19,8 @@ void KeepAsIs(std::span<std::byte>) {}
 
 // Copies the source to the output in blocks, shaping every whole word. A lone byte at the end of a
 // block waits at the front of the buffer for its partner; at the end of the file it is dropped.
-ConversionOutcome CopyBlocks(OpenFile& source, OpenFile& output, std::span<std::byte> buffer, BlockShape shape)
+ConversionOutcome
+CopyBlocks(OpenFile& source, OpenFile& output, std::span<std::byte> buffer, BlockShape shape)
 {
     std::size_t carried = 0;
     for (;;) {
@@ -114,14 +115,17 @@ ConversionOutcome ConvertThroughTemporary(OpenFile& input,
                                           std::span<std::byte> buffer)
 {
     std::string temporaryPath;
-    const std::unique_ptr<OpenFile> temporary = CreateTemporary(outputPath, leadBytes, files, temporaryPath).file;
+    const std::unique_ptr<OpenFile> temporary =
+        CreateTemporary(outputPath, leadBytes, files, temporaryPath).file;
     // A folder may let its files be changed but no file be added.
     if (!temporary) return WriteInPlace(input, RotateWords, outputPath, files, buffer);
 
-    ConversionOutcome outcome = CloseBoth(CopyBlocks(input, *temporary, buffer, RotateWords), input, *temporary);
+    ConversionOutcome outcome =
+        CloseBoth(CopyBlocks(input, *temporary, buffer, RotateWords), input, *temporary);
     if (outcome == ConversionOutcome::Converted) {
         if (replacing) files.CopyAttributes(outputPath, temporaryPath);
-        const FileChange moved = WaitOutHolders(files, [&] { return files.Replace(temporaryPath, outputPath); });
+        const FileChange moved =
+            WaitOutHolders(files, [&] { return files.Replace(temporaryPath, outputPath); });
         if (moved == FileChange::Done) return outcome;
         outcome = moved == FileChange::TargetHeld
             ? CopyIntoPlace(temporaryPath, temporary->Identity(), outputPath, files, buffer)
@@ -150,7 +154,8 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
         return ConvertThroughTemporary(*input, outputPath, true, leadBytes, files, buffer);
     }
     switch (existing.refusal) {
-    case WriteRefusal::Missing: return ConvertThroughTemporary(*input, outputPath, false, leadBytes, files, buffer);
+    case WriteRefusal::Missing:
+        return ConvertThroughTemporary(*input, outputPath, false, leadBytes, files, buffer);
     // Another program, a viewer say, has the output open: Windows will not replace it then, but
     // it can still be written where it is if that program shares writing.
     case WriteRefusal::InUse: return WriteInPlace(*input, RotateWords, outputPath, files, buffer);

@@ -37,8 +37,8 @@ enum class WriteOpening {
 
 // Why an open for writing gave no file.
 enum class WriteRefusal {
-    Missing,  // Alone: there is no file of that name
-    InUse,    // Alone: another program has the file open
+    Missing,      // Alone: there is no file of that name
+    InUse,        // Alone: another program has the file open
     Taken,        // New: the name is already taken
     NameTooLong,  // New: the path passes the system's limit
     Other,

@@ -145,7 +145,8 @@ public:
     void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
         struct stat status {};
-        if (::stat(from.c_str(), &status) == 0) ::chmod(to.c_str(), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+        if (::stat(from.c_str(), &status) == 0)
+            ::chmod(to.c_str(), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
     }
 
     // No other program can hold a file here so that it cannot be replaced or removed.

@@ -142,7 +142,8 @@ HANDLE Open(const std::string& path, DWORD access, DWORD sharing, DWORD disposit
 // What a user sets on a file and a replaced output keeps. Read-only never reaches here: such an
 // output is refused. The archive attribute is set whatever the earlier output had, as a write in
 // place would set it: the content is new and wants backing up.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The access list, with its inherited entries taken again from the folder unless the earlier
 // output was set to inherit none.

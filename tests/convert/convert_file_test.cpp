@@ -255,7 +255,8 @@ TEST_F(ConvertFileTest, NamedPipeInTheOutputsPlaceIsRefusedAtOnce)
     m_dir.Write("in.bin", {1, 2});
     const std::string pipe = m_dir.PathOf("inchg.bin");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
-    std::future<ConversionOutcome> conversion = std::async(std::launch::async, [&] { return Convert("in.bin"); });
+    std::future<ConversionOutcome> conversion =
+        std::async(std::launch::async, [&] { return Convert("in.bin"); });
     if (conversion.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         ADD_FAILURE() << "the conversion waits for a reader of the pipe";
         const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go on, so the test ends
@@ -271,8 +272,9 @@ TEST_F(ConvertFileTest, ReplacedOutputKeepsItsPermissions)
 {
     using std::filesystem::perms;
     m_dir.Write("in.bin", {0x34, 0x12});
-    for (const perms kept : {perms::owner_read | perms::owner_write,
-                             perms::owner_read | perms::owner_write | perms::group_read | perms::others_write}) {
+    for (const perms kept :
+         {perms::owner_read | perms::owner_write,
+          perms::owner_read | perms::owner_write | perms::group_read | perms::others_write}) {
         m_dir.Write("inchg.bin", {7});
         std::filesystem::permissions(m_dir.PathOf("inchg.bin"), kept);
         EXPECT_EQ(Convert("in.bin"), ConversionOutcome::Converted);

@@ -263,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"ReplaceHeldOnce", {ReplaceHeldOnce}, Converted, Result, false, 1},
         FaultCase{"OutputHeldPastTheWait", {OutputHeld}, Converted, Result, false, 9},
-        FaultCase{"OutputHeldAndNotWritable", {OutputHeld, OpenInPlace}, WriteFailed, EarlierContent, false, 9},
+        FaultCase{
+            "OutputHeldAndNotWritable", {OutputHeld, OpenInPlace}, WriteFailed, EarlierContent, false, 9},
         FaultCase{"TemporaryHeldPastTheWait", {TemporaryHeld}, WriteFailed, EarlierContent, true, 18},
         FaultCase{"RemoveHeldOnce", {LaterWrite, RemoveHeldOnce}, WriteFailed, EarlierContent, false, 1}),
     testing::CaseName());
@@ -277,7 +278,8 @@ TEST(TemporaryName, NamesTheOutputAndTheProcess)
     const std::string process = std::to_string(SystemFileAccess().ProcessId());
     FaultyFileAccess files({}, SIZE_MAX);
     ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), Converted);
-    EXPECT_EQ(files.created, std::vector<std::string>{dir.PathOf("inchg.bin.quorvane-" + process + "-1.tmp")});
+    EXPECT_EQ(files.created,
+              std::vector<std::string>{dir.PathOf("inchg.bin.quorvane-" + process + "-1.tmp")});
 
     FaultyFileAccess tooLong({FullNameTooLong}, SIZE_MAX);
     ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, tooLong), Converted);

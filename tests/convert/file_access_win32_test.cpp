@@ -151,11 +151,16 @@ constexpr DWORD kReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 INSTANTIATE_TEST_SUITE_P(
     Table,
     ReplaceWhileHeld,
-    ::testing::Values(
-        HolderCase{"ResultHeldByAScanner", "result.tmp", kReadWrite, FileChange::FileHeld},
-        HolderCase{"ResultHeldSharingDeletion", "result.tmp", kReadWrite | FILE_SHARE_DELETE, FileChange::Done},
-        HolderCase{"OutputHeldByAViewer", "output.bin", kReadWrite, FileChange::TargetHeld},
-        HolderCase{"OutputHeldSharingDeletion", "output.bin", kReadWrite | FILE_SHARE_DELETE, FileChange::TargetHeld}),
+    ::testing::Values(HolderCase{"ResultHeldByAScanner", "result.tmp", kReadWrite, FileChange::FileHeld},
+                      HolderCase{"ResultHeldSharingDeletion",
+                                 "result.tmp",
+                                 kReadWrite | FILE_SHARE_DELETE,
+                                 FileChange::Done},
+                      HolderCase{"OutputHeldByAViewer", "output.bin", kReadWrite, FileChange::TargetHeld},
+                      HolderCase{"OutputHeldSharingDeletion",
+                                 "output.bin",
+                                 kReadWrite | FILE_SHARE_DELETE,
+                                 FileChange::TargetHeld}),
     testing::CaseName());
 
 TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)

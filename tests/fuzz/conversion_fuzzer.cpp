@@ -89,7 +89,8 @@ public:
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
-        Require(path == kInputPath || IsTemporary(path), "something other than the input or a result was read");
+        Require(path == kInputPath || IsTemporary(path),
+                "something other than the input or a result was read");
         if (path == kInputPath && Fire(Fault::OpenInput)) return nullptr;
         return std::make_unique<File>(*this, path, true);
     }

@@ -51,7 +51,8 @@ protected:
         return WaitFor(
             [&] {
                 LARGE_INTEGER size{};
-                return ::GetFileSizeEx(m_held, &size) && static_cast<std::uintmax_t>(size.QuadPart) == kInputSize;
+                return ::GetFileSizeEx(m_held, &size) &&
+                    static_cast<std::uintmax_t>(size.QuadPart) == kInputSize;
             },
             kConversionPatience);
     }
