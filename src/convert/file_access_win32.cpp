@@ -178,15 +178,14 @@ void CopyAccessList(const std::string& from, const std::string& to)
     LocalFree(descriptor);
 }
 
-// Whether another program has the file open without sharing its deletion.
-bool HeldWithoutDeleteSharing(const std::string& path)
+// Why the file cannot be opened for deletion: ERROR_SHARING_VIOLATION while another program has
+// it open without sharing its deletion, ERROR_ACCESS_DENIED where its access list forbids it.
+DWORD DeletionRefusal(const std::string& path)
 {
     const HANDLE handle = Open(path, DELETE, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
-        return false;
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(handle);
+    return ERROR_SUCCESS;
 }
 
 class Win32FileAccess final : public FileAccess {
@@ -227,7 +226,9 @@ public:
         const DWORD attributes = GetFileAttributesA(from.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return;
         SetFileAttributesA(to.c_str(), (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
-        CopyAccessList(from, to);
+        // An earlier output that may not be deleted is not replaced but written in place; its access
+        // list would only keep the result beside it from being removed afterwards.
+        if (DeletionRefusal(from) != ERROR_ACCESS_DENIED) CopyAccessList(from, to);
     }
 
     // Windows refuses while another program has the file to be replaced open (error 5, or 32 if
@@ -238,7 +239,8 @@ public:
         if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return FileChange::Done;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return FileChange::Failed;
-        return HeldWithoutDeleteSharing(from) ? FileChange::FileHeld : FileChange::TargetHeld;
+        return DeletionRefusal(from) == ERROR_SHARING_VIOLATION ? FileChange::FileHeld
+                                                                : FileChange::TargetHeld;
     }
 
     // Deleting through a handle whose identity was checked removes exactly that file, even if the
