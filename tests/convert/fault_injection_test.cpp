@@ -5,6 +5,7 @@
 #include <new>
 #include <set>
 
+#include "holder_wait.h"
 #include "rotated_words.h"
 #include "scratch_dir.h"
 #include "word_rotation.h"
@@ -255,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RemoveAfterReadFailure", {OutputInUse, FirstRead, Remove}, ReadFailed, Emptied}),
     testing::CaseName());
 
+// Every pause of one wait: the move, or the removal of the temporary.
+constexpr int kWholeWait = static_cast<int>(kHolderPauses.size());
+
 // Another program holds a file that the last step needs: it is waited out, bounded. Past the wait,
 // an output that can still be written takes the result in place; the temporary goes either way.
 INSTANTIATE_TEST_SUITE_P(
@@ -262,10 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
     FaultInjection,
     ::testing::Values(
         FaultCase{"ReplaceHeldOnce", {ReplaceHeldOnce}, Converted, Result, false, 1},
-        FaultCase{"OutputHeldPastTheWait", {OutputHeld}, Converted, Result, false, 9},
+        FaultCase{"OutputHeldPastTheWait", {OutputHeld}, Converted, Result, false, kWholeWait},
+        FaultCase{"OutputHeldAndNotWritable",
+                  {OutputHeld, OpenInPlace},
+                  WriteFailed,
+                  EarlierContent,
+                  false,
+                  kWholeWait},
         FaultCase{
-            "OutputHeldAndNotWritable", {OutputHeld, OpenInPlace}, WriteFailed, EarlierContent, false, 9},
-        FaultCase{"TemporaryHeldPastTheWait", {TemporaryHeld}, WriteFailed, EarlierContent, true, 18},
+            "TemporaryHeldPastTheWait", {TemporaryHeld}, WriteFailed, EarlierContent, true, 2 * kWholeWait},
         FaultCase{"RemoveHeldOnce", {LaterWrite, RemoveHeldOnce}, WriteFailed, EarlierContent, false, 1}),
     testing::CaseName());
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "holder_wait.h"
 #include "rotated_words.h"
 #include "word_rotation.h"
 
@@ -45,7 +46,7 @@ enum class Fault {
 };
 
 // How often the last step is tried before it is given up: once, then after every pause.
-constexpr unsigned kTries = 10;
+constexpr unsigned kTries = kHolderPauses.size() + 1;
 
 struct Plan {
     Fault fault = Fault::None;
