@@ -114,7 +114,7 @@ bool MeasureReplace(const std::string& directory, std::uint64_t size, double& se
     for (int run = 0; run < kReplaceRuns && succeeded; ++run) {
         double taken = 0;
         succeeded = WriteSampleFile(result, size, SystemFileAccess()) &&
-            TimeOnce([&] { return SystemFileAccess().Replace(result, output); }, taken);
+            TimeOnce([&] { return SystemFileAccess().Replace(result, output) == FileChange::Done; }, taken);
         std::remove(output.c_str());
         runs.push_back(taken);
     }

@@ -1,6 +1,7 @@
 #include <memory>
 #include <new>
 
+#include "holder_wait.h"
 #include "output_naming.h"
 #include "word_rotation.h"
 
@@ -11,19 +12,25 @@ namespace {
 // this many of them in one folder mean something else is wrong.
 constexpr unsigned kTemporaryAttempts = 100;
 
-// Copies the input to the output in blocks, rotating every whole word. A lone byte at the end of a
+// What a block goes through on its way to the output.
+using BlockShape = void (*)(std::span<std::byte>);
+
+void KeepAsIs(std::span<std::byte>) {}
+
+// Copies the source to the output in blocks, shaping every whole word. A lone byte at the end of a
 // block waits at the front of the buffer for its partner; at the end of the file it is dropped.
-ConversionOutcome CopyRotated(OpenFile& input, OpenFile& output, std::span<std::byte> buffer)
+ConversionOutcome
+CopyBlocks(OpenFile& source, OpenFile& output, std::span<std::byte> buffer, BlockShape shape)
 {
     std::size_t carried = 0;
     for (;;) {
-        const std::optional<std::size_t> received = input.Read(buffer.subspan(carried));
+        const std::optional<std::size_t> received = source.Read(buffer.subspan(carried));
         if (!received) return ConversionOutcome::ReadFailed;
         if (*received == 0) return ConversionOutcome::Converted;
 
         const std::size_t filled = carried + *received;
         const std::span<std::byte> words = buffer.first(filled & ~std::size_t{1});
-        RotateWords(words);
+        shape(words);
         if (!output.Write(words)) return ConversionOutcome::WriteFailed;
 
         carried = filled - words.size();
@@ -32,61 +39,99 @@ ConversionOutcome CopyRotated(OpenFile& input, OpenFile& output, std::span<std::
 }
 
 // Closes both files; a close that fails spoils a conversion that had gone well.
-ConversionOutcome CloseBoth(ConversionOutcome outcome, OpenFile& input, OpenFile& output)
+ConversionOutcome CloseBoth(ConversionOutcome outcome, OpenFile& source, OpenFile& output)
 {
-    const bool inputClosed = input.Close();
+    const bool sourceClosed = source.Close();
     const bool outputClosed = output.Close();
     if (outcome == ConversionOutcome::Converted && !outputClosed) return ConversionOutcome::WriteFailed;
-    if (outcome == ConversionOutcome::Converted && !inputClosed) return ConversionOutcome::ReadFailed;
+    if (outcome == ConversionOutcome::Converted && !sourceClosed) return ConversionOutcome::ReadFailed;
     return outcome;
 }
 
-// Writes over the output itself, where it cannot be replaced as a whole. An incomplete output must
-// not be taken for a result: it is emptied while still open, in case its removal is refused (another
-// program holding it without sharing deletion), then removed if it is still the file we wrote.
-ConversionOutcome
-ConvertInPlace(OpenFile& input, const std::string& outputPath, FileAccess& files, std::span<std::byte> buffer)
+// Writes over the output itself, where it cannot be replaced as a whole: from the input, rotated,
+// or from a finished result as it is. An incomplete output must not be taken for a result: it is
+// emptied while still open, in case its removal is refused (another program holding it without
+// sharing deletion), then removed if it is still the file we wrote.
+ConversionOutcome WriteInPlace(OpenFile& source,
+                               BlockShape shape,
+                               const std::string& outputPath,
+                               FileAccess& files,
+                               std::span<std::byte> buffer)
 {
     const std::unique_ptr<OpenFile> output = files.OpenForWriting(outputPath, WriteOpening::Shared).file;
-    // Opened without truncation, so that a name leading back to the input is caught before a byte
-    // of the input is lost.
-    if (!output || SameFile(output->Identity(), input.Identity()) || !output->Truncate())
+    // Opened without truncation, so that a name leading back to the source is caught before a byte
+    // of it is lost.
+    if (!output || SameFile(output->Identity(), source.Identity()) || !output->Truncate())
         return ConversionOutcome::OpenFailed;
 
-    ConversionOutcome outcome = CopyRotated(input, *output, buffer);
+    ConversionOutcome outcome = CopyBlocks(source, *output, buffer, shape);
     if (outcome != ConversionOutcome::Converted) output->Truncate();
-    outcome = CloseBoth(outcome, input, *output);
+    outcome = CloseBoth(outcome, source, *output);
     if (outcome != ConversionOutcome::Converted) files.Remove(outputPath, output->Identity());
     return outcome;
 }
 
-// A new file beside the output, under a name of its own that says what it is.
-WriteOpen CreateTemporary(const std::string& outputPath, FileAccess& files, std::string& temporaryPath)
+// A new file beside the output, under a name of its own that says what it is; a shorter one where
+// the usual name would be too long for the system while the output's own name is not.
+WriteOpen CreateTemporary(const std::string& outputPath,
+                          const LeadByteSet& leadBytes,
+                          FileAccess& files,
+                          std::string& temporaryPath)
 {
-    for (unsigned attempt = 1; attempt <= kTemporaryAttempts; ++attempt) {
-        temporaryPath = TemporaryPathFor(outputPath, files.ProcessId(), attempt);
-        WriteOpen created = files.OpenForWriting(temporaryPath, WriteOpening::New);
-        if (created.file || created.refusal != WriteRefusal::Taken) return created;
+    for (const TemporaryForm form : {TemporaryForm::Full, TemporaryForm::Short}) {
+        for (unsigned attempt = 1; attempt <= kTemporaryAttempts; ++attempt) {
+            temporaryPath = TemporaryPathFor(outputPath, leadBytes, form, files.ProcessId(), attempt);
+            WriteOpen created = files.OpenForWriting(temporaryPath, WriteOpening::New);
+            if (created.refusal == WriteRefusal::NameTooLong) break;
+            if (created.file || created.refusal != WriteRefusal::Taken) return created;
+        }
     }
     return {};
 }
 
+// The finished result, copied over the earlier output where that cannot be replaced but can be
+// written (a viewer that shares writing, a user who may change the file but not delete it). The
+// earlier output is only touched once it has opened for writing.
+ConversionOutcome CopyIntoPlace(const std::string& temporaryPath,
+                                const FileIdentity& temporary,
+                                const std::string& outputPath,
+                                FileAccess& files,
+                                std::span<std::byte> buffer)
+{
+    const std::unique_ptr<OpenFile> result = files.OpenForReading(temporaryPath);
+    if (!result || !SameFile(result->Identity(), temporary)) return ConversionOutcome::WriteFailed;
+    const ConversionOutcome outcome = WriteInPlace(*result, KeepAsIs, outputPath, files, buffer);
+    return outcome == ConversionOutcome::OpenFailed ? ConversionOutcome::WriteFailed : outcome;
+}
+
 // Writes the whole result beside the output and only then puts it in the output's place, so that
-// the output's name never holds a partial result, however the program ends.
+// the output's name never holds a partial result, however the program ends. A program that holds
+// either file for a moment is waited out, bounded.
 ConversionOutcome ConvertThroughTemporary(OpenFile& input,
                                           const std::string& outputPath,
+                                          bool replacing,
+                                          const LeadByteSet& leadBytes,
                                           FileAccess& files,
                                           std::span<std::byte> buffer)
 {
     std::string temporaryPath;
-    const std::unique_ptr<OpenFile> temporary = CreateTemporary(outputPath, files, temporaryPath).file;
+    const std::unique_ptr<OpenFile> temporary =
+        CreateTemporary(outputPath, leadBytes, files, temporaryPath).file;
     // A folder may let its files be changed but no file be added.
-    if (!temporary) return ConvertInPlace(input, outputPath, files, buffer);
+    if (!temporary) return WriteInPlace(input, RotateWords, outputPath, files, buffer);
 
-    ConversionOutcome outcome = CloseBoth(CopyRotated(input, *temporary, buffer), input, *temporary);
-    if (outcome == ConversionOutcome::Converted && !files.Replace(temporaryPath, outputPath))
-        outcome = ConversionOutcome::WriteFailed;
-    if (outcome != ConversionOutcome::Converted) files.Remove(temporaryPath, temporary->Identity());
+    ConversionOutcome outcome =
+        CloseBoth(CopyBlocks(input, *temporary, buffer, RotateWords), input, *temporary);
+    if (outcome == ConversionOutcome::Converted) {
+        if (replacing) files.CopyAttributes(outputPath, temporaryPath);
+        const FileChange moved =
+            WaitOutHolders(files, [&] { return files.Replace(temporaryPath, outputPath); });
+        if (moved == FileChange::Done) return outcome;
+        outcome = moved == FileChange::TargetHeld
+            ? CopyIntoPlace(temporaryPath, temporary->Identity(), outputPath, files, buffer)
+            : ConversionOutcome::WriteFailed;
+    }
+    WaitOutHolders(files, [&] { return files.Remove(temporaryPath, temporary->Identity()); });
     return outcome;
 }
 
@@ -106,13 +151,14 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
         const bool isInput = SameFile(existing.file->Identity(), input->Identity());
         existing.file->Close();
         if (isInput) return ConversionOutcome::OpenFailed;
-        return ConvertThroughTemporary(*input, outputPath, files, buffer);
+        return ConvertThroughTemporary(*input, outputPath, true, leadBytes, files, buffer);
     }
     switch (existing.refusal) {
-    case WriteRefusal::Missing: return ConvertThroughTemporary(*input, outputPath, files, buffer);
+    case WriteRefusal::Missing:
+        return ConvertThroughTemporary(*input, outputPath, false, leadBytes, files, buffer);
     // Another program, a viewer say, has the output open: Windows will not replace it then, but
     // it can still be written where it is if that program shares writing.
-    case WriteRefusal::InUse: return ConvertInPlace(*input, outputPath, files, buffer);
+    case WriteRefusal::InUse: return WriteInPlace(*input, RotateWords, outputPath, files, buffer);
     default: return ConversionOutcome::OpenFailed;
     }
 }

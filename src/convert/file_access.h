@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -36,15 +37,26 @@ enum class WriteOpening {
 
 // Why an open for writing gave no file.
 enum class WriteRefusal {
-    Missing,  // Alone: there is no file of that name
-    InUse,    // Alone: another program has the file open
-    Taken,    // New: the name is already taken
+    Missing,      // Alone: there is no file of that name
+    InUse,        // Alone: another program has the file open
+    Taken,        // New: the name is already taken
+    NameTooLong,  // New: the path passes the system's limit
     Other,
 };
 
 struct WriteOpen {
     std::unique_ptr<OpenFile> file;
     WriteRefusal refusal = WriteRefusal::Other;  // why file is empty
+};
+
+// How a replacement or a removal went. Virus scanners, the search indexer, preview handlers and
+// sync clients open a file that was just written or replaced, for a moment; while they hold it,
+// the system refuses to move or delete it, but another try may pass.
+enum class FileChange {
+    Done,
+    FileHeld,    // another program has the file moved or removed open, without sharing its deletion
+    TargetHeld,  // Replace: another program has the file to be replaced open, or it may not be deleted
+    Failed,      // anything else: another try would fail the same way
 };
 
 // The one place where the conversion touches the platform's file system. Files are opened with
@@ -56,10 +68,15 @@ public:
     // An existing file, read only. Fails for a missing file or a directory.
     virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
     virtual WriteOpen OpenForWriting(const std::string& path, WriteOpening how) = 0;
+    // Gives the closed file at to what the system keeps of the file at from besides its content:
+    // the attributes a user sets and the access permissions, as far as the system allows.
+    virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
     // Puts the closed file at from in the place of to, in one step, replacing any file there.
-    virtual bool Replace(const std::string& from, const std::string& to) = 0;
+    virtual FileChange Replace(const std::string& from, const std::string& to) = 0;
     // Removes the file at path only if it is still the file of that identity.
-    virtual bool Remove(const std::string& path, const FileIdentity& identity) noexcept = 0;
+    virtual FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept = 0;
+    // Waits before another try of a change that another program held up.
+    virtual void Pause(std::chrono::milliseconds span) noexcept = 0;
     // Tells this program's files from those of other programs running at the same time.
     virtual unsigned long ProcessId() const = 0;
 };

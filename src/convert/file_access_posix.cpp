@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "file_access.h"
 
@@ -118,6 +119,7 @@ WriteOpen OpenToWrite(const std::string& path, WriteOpening how)
     if (descriptor < 0) {
         if (errno == ENOENT && how == WriteOpening::Alone) return {nullptr, WriteRefusal::Missing};
         if (errno == EEXIST && how == WriteOpening::New) return {nullptr, WriteRefusal::Taken};
+        if (errno == ENAMETOOLONG && how == WriteOpening::New) return {nullptr, WriteRefusal::NameTooLong};
         return {};
     }
     struct stat status {};
@@ -138,17 +140,30 @@ public:
         return OpenToWrite(path, how);
     }
 
-    bool Replace(const std::string& from, const std::string& to) override
-    {
-        return std::rename(from.c_str(), to.c_str()) == 0;
-    }
-
-    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    // The permission bits stand for the access list: a result replacing a private file stays
+    // private. Owner and group stay the process's own, which only a privileged one could change.
+    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
         struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            SameFile(IdentityOf(status), identity) && ::unlink(path.c_str()) == 0;
+        if (::stat(from.c_str(), &status) == 0)
+            ::chmod(to.c_str(), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
     }
+
+    // No other program can hold a file here so that it cannot be replaced or removed.
+    FileChange Replace(const std::string& from, const std::string& to) override
+    {
+        return std::rename(from.c_str(), to.c_str()) == 0 ? FileChange::Done : FileChange::Failed;
+    }
+
+    FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    {
+        struct stat status {};
+        const bool removed = ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            SameFile(IdentityOf(status), identity) && ::unlink(path.c_str()) == 0;
+        return removed ? FileChange::Done : FileChange::Failed;
+    }
+
+    void Pause(std::chrono::milliseconds span) noexcept override { std::this_thread::sleep_for(span); }
 
     unsigned long ProcessId() const override { return static_cast<unsigned long>(::getpid()); }
 };

@@ -1,6 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -137,6 +139,55 @@ HANDLE Open(const std::string& path, DWORD access, DWORD sharing, DWORD disposit
     return CreateFileA(path.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// What a user sets on a file and a replaced output keeps. Read-only never reaches here: such an
+// output is refused. The archive attribute is set whatever the earlier output had, as a write in
+// place would set it: the content is new and wants backing up.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The access list, with its inherited entries taken again from the folder unless the earlier
+// output was set to inherit none.
+void CopyAccessList(const std::string& from, const std::string& to)
+{
+    PACL accessList = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(from.c_str(),
+                              SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION,
+                              nullptr,
+                              nullptr,
+                              &accessList,
+                              nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
+        return;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+        const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
+            ? PROTECTED_DACL_SECURITY_INFORMATION
+            : UNPROTECTED_DACL_SECURITY_INFORMATION;
+        SetNamedSecurityInfoA(const_cast<char*>(to.c_str()),
+                              SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | inheritance,
+                              nullptr,
+                              nullptr,
+                              accessList,
+                              nullptr);
+    }
+    LocalFree(descriptor);
+}
+
+// Why the file cannot be opened for deletion: ERROR_SHARING_VIOLATION while another program has
+// it open without sharing its deletion, ERROR_ACCESS_DENIED where its access list forbids it.
+DWORD DeletionRefusal(const std::string& path)
+{
+    const HANDLE handle = Open(path, DELETE, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(handle);
+    return ERROR_SUCCESS;
+}
+
 class Win32FileAccess final : public FileAccess {
 public:
     // Anything that reads, a device such as NUL among them, is an input.
@@ -161,6 +212,8 @@ public:
             if (how == WriteOpening::Alone && error == ERROR_SHARING_VIOLATION)
                 return {nullptr, WriteRefusal::InUse};
             if (how == WriteOpening::New && error == ERROR_FILE_EXISTS) return {nullptr, WriteRefusal::Taken};
+            if (how == WriteOpening::New && error == ERROR_FILENAME_EXCED_RANGE)
+                return {nullptr, WriteRefusal::NameTooLong};
             return {};
         }
         file->Adopt(handle);
@@ -168,30 +221,50 @@ public:
         return {std::move(file)};
     }
 
-    // Windows refuses while any other program has the file open; nothing is changed then.
-    bool Replace(const std::string& from, const std::string& to) override
+    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+        const DWORD attributes = GetFileAttributesA(from.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return;
+        SetFileAttributesA(to.c_str(), (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+        // An earlier output that may not be deleted is not replaced but written in place; its access
+        // list would only keep the result beside it from being removed afterwards.
+        if (DeletionRefusal(from) != ERROR_ACCESS_DENIED) CopyAccessList(from, to);
+    }
+
+    // Windows refuses while another program has the file to be replaced open (error 5, or 32 if
+    // it shares no deletion), or holds the moved file without sharing its deletion (32); nothing is
+    // changed then. Which file is held decides whether writing in place can help.
+    FileChange Replace(const std::string& from, const std::string& to) override
+    {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return FileChange::Done;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return FileChange::Failed;
+        return DeletionRefusal(from) == ERROR_SHARING_VIOLATION ? FileChange::FileHeld
+                                                                : FileChange::TargetHeld;
     }
 
     // Deleting through a handle whose identity was checked removes exactly that file, even if the
     // name is changed between the check and the deletion. A device has no identity that matches
     // anything, so a name that leads to one never takes the device with it.
-    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
         Win32File file;
         const HANDLE handle =
             Open(path, DELETE | FILE_READ_ATTRIBUTES, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
-        if (handle == INVALID_HANDLE_VALUE) return false;
+        if (handle == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_SHARING_VIOLATION ? FileChange::FileHeld : FileChange::Failed;
         try {
             file.Adopt(handle);
         } catch (const std::bad_alloc&) {
-            return false;
+            return FileChange::Failed;
         }
         FILE_DISPOSITION_INFO disposition{TRUE};
-        return SameFile(file.Identity(), identity) &&
+        const bool removed = SameFile(file.Identity(), identity) &&
             SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+        return removed ? FileChange::Done : FileChange::Failed;
     }
+
+    void Pause(std::chrono::milliseconds span) noexcept override { Sleep(static_cast<DWORD>(span.count())); }
 
     unsigned long ProcessId() const override { return GetCurrentProcessId(); }
 

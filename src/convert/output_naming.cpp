@@ -90,10 +90,21 @@ std::string DeriveOutputPath(std::string_view path, const LeadByteSet& leadBytes
     return JoinPath(parts, leadBytes);
 }
 
-std::string TemporaryPathFor(std::string_view outputPath, unsigned long processId, unsigned attempt)
+std::string TemporaryPathFor(std::string_view outputPath,
+                             const LeadByteSet& leadBytes,
+                             TemporaryForm form,
+                             unsigned long processId,
+                             unsigned attempt)
 {
-    std::string path(outputPath);
-    path += ".quorvane-";
+    std::string path;
+    if (form == TemporaryForm::Full) {
+        path = outputPath;
+        path += '.';
+    } else {
+        const PathParts parts = SplitPath(outputPath, leadBytes);
+        path = parts.drive + parts.dir;
+    }
+    path += "quorvane-";
     path += std::to_string(processId);
     path += '-';
     path += std::to_string(attempt);

@@ -23,9 +23,18 @@ std::string JoinPath(const PathParts& parts, const LeadByteSet& leadBytes);
 // datachg.bin. Always exactly the input with three bytes inserted.
 std::string DeriveOutputPath(std::string_view path, const LeadByteSet& leadBytes);
 
-// Where a result is written before it takes the output's place, beside the output and named after
-// it, the program and the process: datachg.bin.quorvane-1234-1.tmp. Attempts number the names one
-// process may need.
-std::string TemporaryPathFor(std::string_view outputPath, unsigned long processId, unsigned attempt);
+// The two forms of a temporary's name.
+enum class TemporaryForm {
+    Full,   // named after the output: datachg.bin.quorvane-1234-1.tmp
+    Short,  // where the full name would pass the system's limit: quorvane-1234-1.tmp
+};
+
+// Where a result is written before it takes the output's place: beside the output, named after the
+// program and the process. Attempts number the names one process may need.
+std::string TemporaryPathFor(std::string_view outputPath,
+                             const LeadByteSet& leadBytes,
+                             TemporaryForm form,
+                             unsigned long processId,
+                             unsigned attempt);
 
 }  // namespace quorvane

@@ -39,9 +39,10 @@ void RotateWords(std::span<std::byte> block);
 // 16-bit word is rotated left by four bits; a trailing odd byte is dropped. The input is never
 // changed, and an existing output is replaced unless it is the input itself. The result is written
 // under TemporaryPathFor's name and replaces the output only when complete, so that whenever the
-// program ends, the output's name holds its earlier content or the whole result. Only where that
-// cannot be (another program has the output open, or the folder takes no new file) is the output
-// written in place.
+// program ends, the output's name holds its earlier content or the whole result. Another program
+// holding either file for a moment is waited out, bounded. Only where that cannot be (another
+// program has the output open, or still holds it after the wait, or the folder takes no new file)
+// is the output written in place.
 ConversionOutcome
 ConvertFile(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files) noexcept;
 

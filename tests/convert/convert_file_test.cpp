@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
 
 #include <filesystem>
+#include <future>
 #include <random>
 #include <utility>
 #include <vector>
@@ -105,17 +109,52 @@ TEST_F(ConvertFileTest, LongerExistingOutputLeavesNoTail)
     EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
 }
 
+// An earlier output that is a hard link to a third file tells a conversion through a temporary from
+// one written in place: a replacement leaves the third file alone, a write in place changes it.
+class ThroughATemporary : public ConvertFileTest {
+protected:
+    void LinkEarlierOutputToAThirdFile(const std::string& output) const
+    {
+        m_dir.Write("third.bin", {9, 9});
+        std::filesystem::create_hard_link(m_dir.PathOf("third.bin"), m_dir.PathOf(output));
+    }
+    void ExpectReplaced(const std::string& output, const Bytes& result) const
+    {
+        EXPECT_EQ(m_dir.Read(output), result);
+        EXPECT_EQ(m_dir.Read("third.bin"), (Bytes{9, 9})) << "written in place, not through a temporary";
+    }
+};
+
 // A run killed earlier may have left a temporary under the name this one would take first.
-TEST_F(ConvertFileTest, TemporaryLeftByAKilledRunIsPassedOver)
+TEST_F(ThroughATemporary, TemporaryLeftByAKilledRunIsPassedOver)
 {
     const std::string leftOver =
         "inchg.bin.quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp";
     m_dir.Write("in.bin", {0x34, 0x12});
+    LinkEarlierOutputToAThirdFile("inchg.bin");
     m_dir.Write(leftOver, {4});
     EXPECT_EQ(Convert("in.bin"), ConversionOutcome::Converted);
-    EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    ExpectReplaced("inchg.bin", {0x41, 0x23});
     EXPECT_EQ(m_dir.Read(leftOver), Bytes{4});
     EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{leftOver});
+}
+
+// A temporary's usual name is about twenty characters longer than the output's. Where that passes
+// the system's limit while the output's name fits, a shorter temporary name keeps the earlier
+// output safe until the result is whole.
+TEST_F(ThroughATemporary, OutputNameNearTheSystemsLimit)
+{
+#ifdef _WIN32
+    const std::size_t outputLength = 250 - m_dir.PathOf("").size();  // in a path of 250 characters
+#else
+    const std::size_t outputLength = 247;  // in a name of at most 255 bytes
+#endif
+    const std::string base(outputLength - std::string("chg.bin").size(), 'n');
+    m_dir.Write(base + ".bin", {0xCD, 0xAB});
+    LinkEarlierOutputToAThirdFile(base + "chg.bin");
+    EXPECT_EQ(Convert(base + ".bin"), ConversionOutcome::Converted);
+    ExpectReplaced(base + "chg.bin", {0xDA, 0xBC});
+    EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(ConvertFileTest, RelativePathResolvesAgainstCurrentDirectory)
@@ -208,6 +247,40 @@ TEST_F(ConvertFileTest, WriteFailureIsReportedAndTheEarlierOutputKept)
     EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{7, 7}));
     EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
     EXPECT_EQ(m_dir.Read("in.bin"), input);
+}
+
+// Opened for writing, a named pipe waits for a reader; in the output's place it is refused at once.
+TEST_F(ConvertFileTest, NamedPipeInTheOutputsPlaceIsRefusedAtOnce)
+{
+    m_dir.Write("in.bin", {1, 2});
+    const std::string pipe = m_dir.PathOf("inchg.bin");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    std::future<ConversionOutcome> conversion =
+        std::async(std::launch::async, [&] { return Convert("in.bin"); });
+    if (conversion.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the conversion waits for a reader of the pipe";
+        const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go on, so the test ends
+        conversion.wait();
+        close(reader);
+    }
+    EXPECT_EQ(conversion.get(), ConversionOutcome::OpenFailed);
+    EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
+}
+
+// A replaced output keeps who may read and write it: a private file stays private.
+TEST_F(ConvertFileTest, ReplacedOutputKeepsItsPermissions)
+{
+    using std::filesystem::perms;
+    m_dir.Write("in.bin", {0x34, 0x12});
+    for (const perms kept :
+         {perms::owner_read | perms::owner_write,
+          perms::owner_read | perms::owner_write | perms::group_read | perms::others_write}) {
+        m_dir.Write("inchg.bin", {7});
+        std::filesystem::permissions(m_dir.PathOf("inchg.bin"), kept);
+        EXPECT_EQ(Convert("in.bin"), ConversionOutcome::Converted);
+        EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+        EXPECT_EQ(std::filesystem::status(m_dir.PathOf("inchg.bin")).permissions(), kept);
+    }
 }
 
 // Only files on a disk are outputs: a name that leads to a device is refused before anything is written.

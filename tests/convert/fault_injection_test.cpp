@@ -5,6 +5,7 @@
 #include <new>
 #include <set>
 
+#include "holder_wait.h"
 #include "rotated_words.h"
 #include "scratch_dir.h"
 #include "word_rotation.h"
@@ -20,6 +21,8 @@ enum class Fault {
     OpenOutput,            // the first open of an existing output, where every check is made
     OutputInUse,           // another program has the output open: it is written in place
     CreateTemporary,       // the folder takes no new file: the output is written in place
+    FullNameTooLong,       // the temporary's usual name passes the system's limit
+    ShortNameTooLong,      // so does its short name
     TemporaryOutOfMemory,  // memory runs out while the temporary is created
     OpenInPlace,
     Truncate,
@@ -30,7 +33,11 @@ enum class Fault {
     CloseInput,
     CloseOutput,  // the file written, temporary or output
     Replace,
+    ReplaceHeldOnce,  // another program holds the output for a moment
+    OutputHeld,       // ... or for longer than the wait; it may still be written in place
+    TemporaryHeld,    // another program holds the temporary, not sharing its deletion, past the wait
     Remove,
+    RemoveHeldOnce,
 };
 
 // The system's file access with chosen operations made to fail, counting what is left open.
@@ -44,6 +51,8 @@ public:
     }
 
     int openFiles = 0;
+    int pauses = 0;
+    std::vector<std::string> created;  // the paths of the files opened as new, in turn
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
@@ -57,8 +66,11 @@ public:
             if (Has(Fault::OutputInUse)) return {nullptr, WriteRefusal::InUse};
             break;
         case WriteOpening::New:
+            created.push_back(path);
             if (Has(Fault::TemporaryOutOfMemory)) throw std::bad_alloc();
             if (Has(Fault::CreateTemporary)) return {};
+            if (Has(IsShortForm(path) ? Fault::ShortNameTooLong : Fault::FullNameTooLong))
+                return {nullptr, WriteRefusal::NameTooLong};
             break;
         case WriteOpening::Shared:
             if (Has(Fault::OpenInPlace)) return {};
@@ -68,14 +80,27 @@ public:
         opened.file = Wrap(std::move(opened.file), false);
         return opened;
     }
-    bool Replace(const std::string& from, const std::string& to) override
+    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        return !Has(Fault::Replace) && SystemFileAccess().Replace(from, to);
+        SystemFileAccess().CopyAttributes(from, to);
     }
-    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    FileChange Replace(const std::string& from, const std::string& to) override
     {
-        return !Has(Fault::Remove) && SystemFileAccess().Remove(path, identity);
+        if (Has(Fault::ReplaceHeldOnce) && m_replaces++ == 0) return FileChange::TargetHeld;
+        if (Has(Fault::OutputHeld)) return FileChange::TargetHeld;
+        if (Has(Fault::TemporaryHeld)) return FileChange::FileHeld;
+        if (Has(Fault::Replace)) return FileChange::Failed;
+        return SystemFileAccess().Replace(from, to);
     }
+    FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    {
+        if (Has(Fault::RemoveHeldOnce) && m_removals++ == 0) return FileChange::FileHeld;
+        if (Has(Fault::TemporaryHeld) && IsTemporary(path)) return FileChange::FileHeld;
+        if (Has(Fault::Remove)) return FileChange::Failed;
+        return SystemFileAccess().Remove(path, identity);
+    }
+    // Counted, never slept: the table runs as fast with a wait as without.
+    void Pause(std::chrono::milliseconds) noexcept override { ++pauses; }
     unsigned long ProcessId() const override { return SystemFileAccess().ProcessId(); }
 
 private:
@@ -122,6 +147,11 @@ private:
     };
 
     bool Has(Fault fault) const { return m_faults.count(fault) != 0; }
+    static bool IsTemporary(const std::string& path) { return path.ends_with(".tmp"); }
+    static bool IsShortForm(const std::string& path)
+    {
+        return IsTemporary(path) && path.find("chg.bin.quorvane-") == std::string::npos;
+    }
     std::unique_ptr<OpenFile> Wrap(std::unique_ptr<OpenFile> file, bool isInput)
     {
         if (!file) return nullptr;
@@ -130,6 +160,8 @@ private:
 
     std::set<Fault> m_faults;
     std::size_t m_longestRead;
+    int m_replaces = 0;
+    int m_removals = 0;
 };
 
 enum class OutputAfter { EarlierContent, Result, Removed, Emptied };
@@ -140,6 +172,7 @@ struct FaultCase {
     ConversionOutcome outcome;
     OutputAfter output;
     bool temporaryLeft = false;
+    int pauses = 0;  // a wait for another program to let go, never for a lasting refusal
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -165,6 +198,7 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     FaultyFileAccess files(c.faults, SIZE_MAX);
     EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), c.outcome);
     EXPECT_EQ(files.openFiles, 0) << "every file opened is closed";
+    EXPECT_EQ(files.pauses, c.pauses);
     EXPECT_EQ(dir.Read("in.bin"), input);
     switch (c.output) {
     case OutputAfter::EarlierContent: EXPECT_EQ(dir.Read("inchg.bin"), earlierOutput); break;
@@ -197,7 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CloseInput", {CloseInput}, ReadFailed, EarlierContent},
         FaultCase{"CloseOutput", {CloseOutput}, WriteFailed, EarlierContent},
         FaultCase{"Replace", {Replace}, WriteFailed, EarlierContent},
-        FaultCase{"RemoveAfterWriteFailure", {LaterWrite, Remove}, WriteFailed, EarlierContent, true}),
+        FaultCase{"RemoveAfterWriteFailure", {LaterWrite, Remove}, WriteFailed, EarlierContent, true},
+        FaultCase{"FullNameTooLong", {FullNameTooLong}, Converted, Result},
+        FaultCase{"BothNamesTooLong", {FullNameTooLong, ShortNameTooLong}, Converted, Result},
+        FaultCase{"BothNamesTooLongAndInPlace",
+                  {FullNameTooLong, ShortNameTooLong, OpenInPlace},
+                  OpenFailed,
+                  EarlierContent}),
     testing::CaseName());
 
 // Another program has the output open, sharing it: the output is written where it is.
@@ -215,6 +255,47 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RemoveAfterWriteFailure", {OutputInUse, LaterWrite, Remove}, WriteFailed, Emptied},
         FaultCase{"RemoveAfterReadFailure", {OutputInUse, FirstRead, Remove}, ReadFailed, Emptied}),
     testing::CaseName());
+
+// Every pause of one wait: the move, or the removal of the temporary.
+constexpr int kWholeWait = static_cast<int>(kHolderPauses.size());
+
+// Another program holds a file that the last step needs: it is waited out, bounded. Past the wait,
+// an output that can still be written takes the result in place; the temporary goes either way.
+INSTANTIATE_TEST_SUITE_P(
+    Holders,
+    FaultInjection,
+    ::testing::Values(
+        FaultCase{"ReplaceHeldOnce", {ReplaceHeldOnce}, Converted, Result, false, 1},
+        FaultCase{"OutputHeldPastTheWait", {OutputHeld}, Converted, Result, false, kWholeWait},
+        FaultCase{"OutputHeldAndNotWritable",
+                  {OutputHeld, OpenInPlace},
+                  WriteFailed,
+                  EarlierContent,
+                  false,
+                  kWholeWait},
+        FaultCase{
+            "TemporaryHeldPastTheWait", {TemporaryHeld}, WriteFailed, EarlierContent, true, 2 * kWholeWait},
+        FaultCase{"RemoveHeldOnce", {LaterWrite, RemoveHeldOnce}, WriteFailed, EarlierContent, false, 1}),
+    testing::CaseName());
+
+// The name says what the file is and whose it is: a temporary of another run is left alone, and
+// one of a killed run can be told by its process id.
+TEST(TemporaryName, NamesTheOutputAndTheProcess)
+{
+    ScratchDir dir;
+    dir.Write("in.bin", {1, 2});
+    const std::string process = std::to_string(SystemFileAccess().ProcessId());
+    FaultyFileAccess files({}, SIZE_MAX);
+    ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), Converted);
+    EXPECT_EQ(files.created,
+              std::vector<std::string>{dir.PathOf("inchg.bin.quorvane-" + process + "-1.tmp")});
+
+    FaultyFileAccess tooLong({FullNameTooLong}, SIZE_MAX);
+    ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, tooLong), Converted);
+    EXPECT_EQ(tooLong.created,
+              (std::vector<std::string>{dir.PathOf("inchg.bin.quorvane-" + process + "-1.tmp"),
+                                        dir.PathOf("quorvane-" + process + "-1.tmp")}));
+}
 
 // Reads of odd sizes leave a lone byte at the end of a block; it must wait for its partner.
 TEST(ShortReads, LoneBytesAreCarriedToTheNextBlock)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <filesystem>
 
 #include "scratch_dir.h"
@@ -103,20 +105,81 @@ TEST(Win32FileAccess, OpenFilesStayReadableByOthers)
     EXPECT_TRUE(output->Close());
 }
 
-TEST(Win32FileAccess, RemoveLeavesADifferentFileAlone)
+// A replaced output keeps what the user set on it, as an overwrite of the file itself would; the
+// archive attribute is set, since the content is new.
+TEST(Win32FileAccess, ReplacedOutputKeepsHiddenAndSystem)
 {
     ScratchDir dir;
-    dir.Write("a.bin", {1});
-    dir.Write("b.bin", {2});
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("inchg.bin", {5, 5, 5});
+    const std::string output = dir.PathOf("inchg.bin");
+    ASSERT_TRUE(SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
+    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    const DWORD attributes = GetFileAttributesA(output.c_str());
+    constexpr DWORD kExpected = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    EXPECT_EQ(attributes & (kExpected | FILE_ATTRIBUTE_READONLY), kExpected);
+    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+}
+
+// Which file another program holds decides what may follow a refused replacement: the earlier
+// output may still be written in place, a held temporary never. Sharing deletion lets both pass.
+struct HolderCase {
+    const char* name;
+    const char* held;
+    DWORD sharing;
+    FileChange replaced;
+    friend void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReplaceWhileHeld : public ::testing::TestWithParam<HolderCase> {};
+
+TEST_P(ReplaceWhileHeld, TellsWhichFileIsHeld)
+{
+    const HolderCase& c = GetParam();
+    ScratchDir dir;
+    dir.Write("result.tmp", {1});
+    dir.Write("output.bin", {2});
+    const HeldFile holder(dir.PathOf(c.held), c.sharing);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(SystemFileAccess().Replace(dir.PathOf("result.tmp"), dir.PathOf("output.bin")), c.replaced);
+    EXPECT_EQ(dir.Read("output.bin"), c.replaced == FileChange::Done ? Bytes{1} : Bytes{2});
+}
+
+constexpr DWORD kReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    ReplaceWhileHeld,
+    ::testing::Values(HolderCase{"ResultHeldByAScanner", "result.tmp", kReadWrite, FileChange::FileHeld},
+                      HolderCase{"ResultHeldSharingDeletion",
+                                 "result.tmp",
+                                 kReadWrite | FILE_SHARE_DELETE,
+                                 FileChange::Done},
+                      HolderCase{"OutputHeldByAViewer", "output.bin", kReadWrite, FileChange::TargetHeld},
+                      HolderCase{"OutputHeldSharingDeletion",
+                                 "output.bin",
+                                 kReadWrite | FILE_SHARE_DELETE,
+                                 FileChange::TargetHeld}),
+    testing::CaseName());
+
+TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
+{
+    ScratchDir dir;
+    dir.Write("a.tmp", {1});
     auto& files = SystemFileAccess();
-    const auto a = files.OpenForReading(dir.PathOf("a.bin"));
+    const auto a = files.OpenForReading(dir.PathOf("a.tmp"));
     ASSERT_TRUE(a);
-    const FileIdentity identityOfA = a->Identity();
+    const FileIdentity identity = a->Identity();
     ASSERT_TRUE(a->Close());
-    EXPECT_FALSE(files.Remove(dir.PathOf("b.bin"), identityOfA));
-    EXPECT_TRUE(dir.Exists("b.bin"));
-    EXPECT_TRUE(files.Remove(dir.PathOf("a.bin"), identityOfA));
-    EXPECT_FALSE(dir.Exists("a.bin"));
+    {
+        const HeldFile scanner(dir.PathOf("a.tmp"), kReadWrite);
+        ASSERT_TRUE(scanner.Held());
+        EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::FileHeld);
+        EXPECT_TRUE(dir.Exists("a.tmp"));
+    }
+    EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::Done);
+    EXPECT_FALSE(dir.Exists("a.tmp"));
 }
 
 }  // namespace

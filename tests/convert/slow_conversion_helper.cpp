@@ -52,14 +52,19 @@ public:
         if (opened.file) opened.file = std::make_unique<SlowFile>(std::move(opened.file), m_pause);
         return opened;
     }
-    bool Replace(const std::string& from, const std::string& to) override
+    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
+    {
+        SystemFileAccess().CopyAttributes(from, to);
+    }
+    FileChange Replace(const std::string& from, const std::string& to) override
     {
         return SystemFileAccess().Replace(from, to);
     }
-    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
         return SystemFileAccess().Remove(path, identity);
     }
+    void Pause(std::chrono::milliseconds span) noexcept override { SystemFileAccess().Pause(span); }
     unsigned long ProcessId() const override { return SystemFileAccess().ProcessId(); }
 
 private:

@@ -1,13 +1,15 @@
 // The conversion over random inputs, in a small file system held in memory, served in reads of
 // sizes the fuzz data chooses (so lone bytes are carried across blocks). The fuzz data also chooses
 // whether an earlier output exists, whether another program has it open, whether the folder takes
-// new files, and at most one fault at a point of its choosing. The outcome must name the fault, the
+// new files, and at most one fault at a point of its choosing, among them another program holding
+// the output or the temporary for a number of tries. The outcome must name the fault, the
 // output's name must hold the word-at-a-time rotation or what it held before (or nothing, where
 // the output had to be written in place), and no file may be left open or behind.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "holder_wait.h"
 #include "rotated_words.h"
 #include "word_rotation.h"
 
@@ -37,12 +40,17 @@ enum class Fault {
     CloseInput,
     CloseOutput,
     Replace,
-    kMaxValue = Replace
+    OutputHeld,     // the first faultyCall replacements are refused; past the wait, written in place
+    TemporaryHeld,  // the first faultyCall replacements and removals are refused
+    kMaxValue = TemporaryHeld
 };
+
+// How often the last step is tried before it is given up: once, then after every pause.
+constexpr unsigned kTries = kHolderPauses.size() + 1;
 
 struct Plan {
     Fault fault = Fault::None;
-    unsigned faultyCall = 1;  // which read or write fails
+    unsigned faultyCall = 1;  // which read or write fails, or how many tries another program holds up
     std::size_t readSizes[3] = {1, 1, 1};
     bool outputExists = true;
     bool outputInUse = false;  // another program has the earlier output open, sharing it
@@ -78,11 +86,13 @@ public:
     std::map<std::string, StoredFile> stored;
     std::optional<Fault> fired;
     int openFiles = 0;
+    unsigned pauses = 0;
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
-        Require(path == kInputPath, "something other than the input was read");
-        if (Fire(Fault::OpenInput)) return nullptr;
+        Require(path == kInputPath || IsTemporary(path),
+                "something other than the input or a result was read");
+        if (path == kInputPath && Fire(Fault::OpenInput)) return nullptr;
         return std::make_unique<File>(*this, path, true);
     }
     WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
@@ -110,25 +120,34 @@ public:
         }
         return {std::make_unique<File>(*this, path, false)};
     }
-    bool Replace(const std::string& from, const std::string& to) override
+    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        Require(to == kOutputPath && stored.contains(from),
+        Require(from == kOutputPath && stored.contains(from) && IsTemporary(to),
+                "attributes were copied other than from the earlier output to a temporary");
+    }
+    FileChange Replace(const std::string& from, const std::string& to) override
+    {
+        Require(to == kOutputPath && stored.contains(from) && IsTemporary(from),
                 "something other than a temporary replaced the output");
         Require(openFiles == 0, "a file was replaced while open");
         Require(!plan.outputInUse || !stored.contains(to), "an output held by another program was replaced");
-        if (Fire(Fault::Replace)) return false;
+        if (Fire(Fault::Replace)) return FileChange::Failed;
+        if (HeldUp(Fault::OutputHeld, m_replaces)) return FileChange::TargetHeld;
+        if (HeldUp(Fault::TemporaryHeld, m_replaces)) return FileChange::FileHeld;
         stored[to] = stored[from];
         stored.erase(from);
-        return true;
+        return FileChange::Done;
     }
-    bool Remove(const std::string& path, const FileIdentity& identity) noexcept override
+    FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
         const auto file = stored.find(path);
         Require(file != stored.end() && SameFile(IdentityOf(file->second.number), identity),
                 "something other than the file written was removed");
+        if (IsTemporary(path) && HeldUp(Fault::TemporaryHeld, m_removals)) return FileChange::FileHeld;
         stored.erase(file);
-        return true;
+        return FileChange::Done;
     }
+    void Pause(std::chrono::milliseconds) noexcept override { ++pauses; }
     unsigned long ProcessId() const override { return 42; }
 
 private:
@@ -204,6 +223,17 @@ private:
         std::size_t m_position = 0;
     };
 
+    static bool IsTemporary(const std::string& path) { return path.starts_with(kOutputPath + ".quorvane-"); }
+
+    // Another program holds a file for the first faultyCall tries; it has its way once it
+    // outlasts them all.
+    bool HeldUp(Fault fault, unsigned& tries)
+    {
+        if (plan.fault != fault || ++tries > plan.faultyCall) return false;
+        if (tries == kTries) fired = fault;
+        return true;
+    }
+
     // Reads and writes are counted; the other faults happen at their one chance.
     bool Fire(Fault fault, std::optional<std::size_t> call = std::nullopt)
     {
@@ -213,13 +243,16 @@ private:
     }
 
     std::uint8_t m_lastNumber = 1;
+    unsigned m_replaces = 0;
+    unsigned m_removals = 0;
 };
 
 ConversionOutcome ExpectedOutcome(std::optional<Fault> fired)
 {
     if (!fired) return ConversionOutcome::Converted;
     switch (*fired) {
-    case Fault::CreateTemporary: break;  // the output is then written in place
+    case Fault::CreateTemporary:  // the output is then written in place
+    case Fault::OutputHeld: break;
     case Fault::OpenInput:
     case Fault::OpenOutput:
     case Fault::OpenInPlace:
@@ -228,7 +261,8 @@ ConversionOutcome ExpectedOutcome(std::optional<Fault> fired)
     case Fault::CloseInput: return ConversionOutcome::ReadFailed;
     case Fault::Write:
     case Fault::CloseOutput:
-    case Fault::Replace: return ConversionOutcome::WriteFailed;
+    case Fault::Replace:
+    case Fault::TemporaryHeld: return ConversionOutcome::WriteFailed;
     case Fault::None: break;
     }
     return ConversionOutcome::Converted;
@@ -238,7 +272,7 @@ void CheckConversion(FuzzedDataProvider& data)
 {
     Plan plan;
     plan.fault = data.ConsumeEnum<Fault>();
-    plan.faultyCall = data.ConsumeIntegralInRange<unsigned>(1, 8);
+    plan.faultyCall = data.ConsumeIntegralInRange<unsigned>(1, kTries + 2);
     for (std::size_t& size : plan.readSizes) size = data.ConsumeIntegralInRange<std::size_t>(1, 600);
     plan.outputExists = data.ConsumeBool();
     plan.outputInUse = data.ConsumeBool();
@@ -249,9 +283,12 @@ void CheckConversion(FuzzedDataProvider& data)
     const ConversionOutcome outcome = ConvertFile(kInputPath, {}, files);
 
     Require(files.openFiles == 0, "a file was left open");
+    Require(files.pauses <= 2 * (kTries - 1), "another program was waited for past the bound");
     Require(outcome == ExpectedOutcome(files.fired), "the outcome does not name the fault that happened");
     Require(files.stored.at(kInputPath).content == input, "the input was changed");
-    const std::size_t expectedFiles = outcome == ConversionOutcome::Converted || plan.outputExists ? 2 : 1;
+    // A temporary held past both waits stays; nothing else may.
+    const std::size_t expectedFiles = (outcome == ConversionOutcome::Converted || plan.outputExists ? 2 : 1) +
+        (files.fired == Fault::TemporaryHeld ? 1 : 0);
     const bool inPlace = (plan.outputExists && plan.outputInUse) || !plan.folderTakesNewFiles ||
         files.fired == Fault::CreateTemporary;
     const auto output = files.stored.find(kOutputPath);

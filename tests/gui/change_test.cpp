@@ -19,7 +19,7 @@ TEST_F(ChangeButton, WritesRotatedCopyBesideInputAndSaysOk)
     EXPECT_EQ(box.text, "OK");
     EXPECT_EQ(box.caption, "quorvane");
     EXPECT_EQ(box.owner, app.Dialog());
-    EXPECT_TRUE(box.hasIcon);
+    EXPECT_EQ(box.icon, BoxIcon::Exclamation);
     EXPECT_EQ(box.buttonIds, std::vector<int>{IDOK});
     EXPECT_EQ(ReadBytes(PathOf("datachg.bin")), (Bytes{0xDA, 0xBC, 0x41, 0x23}));
     EXPECT_EQ(ReadBytes(PathOf("data.bin")), input);

@@ -58,6 +58,17 @@ bool IsDirectory(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool MakeSparseFile(const std::string& path, std::uintmax_t size)
+{
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool made = file != INVALID_HANDLE_VALUE && ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+        ::SetEndOfFile(file);
+    ::CloseHandle(file);
+    return made;
+}
+
 Tree TreeOf(const std::string& directory)
 {
     Tree tree;

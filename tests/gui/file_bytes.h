@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ std::optional<Bytes> ReadBytes(const std::wstring& path);
 // The ANSI text in Unicode.
 std::wstring Wide(const std::string& text);
 bool IsDirectory(const std::string& path);
+// A new file of that size that takes no room on the disk and no time to make: all zeros.
+bool MakeSparseFile(const std::string& path, std::uintmax_t size);
 
 // Everything under a directory, by path: each file with its content, each directory with nothing.
 using Tree = std::map<std::string, std::optional<Bytes>>;

@@ -126,7 +126,7 @@ TEST_P(HelpEngineMissingF1, SaysHelpDidNotStart)
     EXPECT_EQ(box->text, Ansi(L"启动帮助失败。"));
     EXPECT_EQ(box->caption, "quorvane");
     EXPECT_EQ(box->owner, app.Dialog());
-    EXPECT_TRUE(box->hasIcon);
+    EXPECT_EQ(box->icon, BoxIcon::Exclamation);
     EXPECT_EQ(box->buttonIds, std::vector<int>{IDOK});
     ASSERT_TRUE(app.DismissMessageBox(*box));
     EXPECT_TRUE(app.IsRunning());

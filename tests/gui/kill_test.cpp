@@ -11,17 +11,6 @@ namespace {
 // Large enough that the conversion takes a good while, yet free to make: the file is sparse.
 constexpr std::uintmax_t kInputSize = std::uintmax_t{1} << 30;
 
-bool MakeSparseInput(const std::string& path)
-{
-    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    LARGE_INTEGER size{};
-    size.QuadPart = static_cast<LONGLONG>(kInputSize);
-    const bool made = file != INVALID_HANDLE_VALUE && ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN) &&
-        ::SetEndOfFile(file);
-    ::CloseHandle(file);
-    return made;
-}
-
 // How far the conversion has got when the program is ended, told by the size of its temporary.
 struct KillCase {
     const char* name;
@@ -35,7 +24,7 @@ class KilledWhileConverting : public GuiTest, public ::testing::WithParamInterfa
 // The output's name must still hold its earlier content and the input be unchanged.
 TEST_P(KilledWhileConverting, LeavesTheEarlierOutput)
 {
-    ASSERT_TRUE(MakeSparseInput(PathOf("big.bin")));
+    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
     WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
     StartProgram();
     app.SetFieldText(PathOf("big.bin"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,21 @@ namespace quorvane::gui {
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kMessageBoxIconId = 1088;
 
+// The system's icons that a message box can show.
+enum class BoxIcon { None, Exclamation, Error, Information, Question };
+inline void PrintTo(BoxIcon icon, std::ostream* os)
+{
+    constexpr const char* kNames[] = {"no icon", "exclamation", "error", "information", "question"};
+    *os << kNames[static_cast<int>(icon)];
+}
+
 // A message box as a user sees it.
 struct MessageBoxView {
     HWND window = nullptr;
     HWND owner = nullptr;
     std::string caption;
     std::string text;
-    bool hasIcon = false;
+    BoxIcon icon = BoxIcon::None;
     std::vector<int> buttonIds;
 };
 

@@ -56,7 +56,8 @@ std::vector<std::string> ScratchDir::Temporaries() const
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(".quorvane-") != std::string::npos && name.ends_with(".tmp")) names.push_back(name);
+        const bool named = name.find(".quorvane-") != std::string::npos || name.starts_with("quorvane-");
+        if (named && name.ends_with(".tmp")) names.push_back(name);
     }
     return names;
 }

@@ -24,8 +24,8 @@ public:
     // The file's content, or nothing if there is no such file.
     std::optional<Bytes> Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
-    // The names of the conversion's temporary files in the directory, which a finished or failed
-    // conversion must not leave behind.
+    // The names of the conversion's temporary files in the directory, of either form, which a
+    // finished or failed conversion must not leave behind.
     std::vector<std::string> Temporaries() const;
 
 private:

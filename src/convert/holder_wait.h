@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+
+#include "file_access.h"
+
+namespace quorvane {
+
+// A change held up by another program is tried again after each of these pauses, as Git for
+// Windows retries: 1.27 s in all, well under the five seconds after which Windows calls a window
+// that takes no input, as the dialog does meanwhile, not responding.
+inline constexpr std::array<std::chrono::milliseconds, 9> kHolderPauses{
+    std::chrono::milliseconds{0},
+    std::chrono::milliseconds{1},
+    std::chrono::milliseconds{10},
+    std::chrono::milliseconds{20},
+    std::chrono::milliseconds{40},
+    std::chrono::milliseconds{80},
+    std::chrono::milliseconds{160},
+    std::chrono::milliseconds{320},
+    std::chrono::milliseconds{640},
+};
+
+// Makes a change, and makes it again while another program holds a file it needs; the last result.
+template <class Change> FileChange WaitOutHolders(FileAccess& files, Change change)
+{
+    FileChange result = change();
+    for (const std::chrono::milliseconds pause : kHolderPauses) {
+        if (result != FileChange::FileHeld && result != FileChange::TargetHeld) break;
+        files.Pause(pause);
+        result = change();
+    }
+    return result;
+}
+
+}  // namespace quorvane
