@@ -90,9 +90,9 @@ class BrowseUnicodeChoice : public BrowseButton, public ::testing::WithParamInte
 
 TEST_P(BrowseUnicodeChoice, ReachesFieldWholeAndConverts)
 {
-    const std::wstring input = Wide(Directory()) + L'\\' + GetParam().input;
+    const std::wstring input = PathOf(GetParam().input);
     if (!GetParam().folder.empty()) {
-        ASSERT_TRUE(::CreateDirectoryW((Wide(Directory()) + L'\\' + GetParam().folder).c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW(PathOf(GetParam().folder).c_str(), nullptr));
     }
     WriteBytes(input, {0x34, 0x12});
     StartProgram();
@@ -105,7 +105,7 @@ TEST_P(BrowseUnicodeChoice, ReachesFieldWholeAndConverts)
     EXPECT_EQ(WideTextOf(app.Control(kFileNameId)), input);
 
     EXPECT_EQ(Change().text, "OK");
-    EXPECT_EQ(ReadBytes(Wide(Directory()) + L'\\' + GetParam().output), (Bytes{0x41, 0x23}));
+    EXPECT_EQ(ReadBytes(PathOf(GetParam().output)), (Bytes{0x41, 0x23}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,8 @@ protected:
         return inside.substr(0, inside.size() - 2);
     }
     std::string PathOf(const std::string& name) const { return Directory() + '\\' + name; }
+    // For names that the test's own code page cannot hold.
+    std::wstring PathOf(const std::wstring& name) const { return Wide(Directory()) + L'\\' + name; }
 
     // Starts the program in the scratch directory unless told otherwise.
     void StartProgram(StartOptions options = {})

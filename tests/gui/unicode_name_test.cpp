@@ -21,33 +21,30 @@ struct UnicodeNameCase {
     friend void PrintTo(const UnicodeNameCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class UnicodeName : public GuiTest, public ::testing::WithParamInterface<UnicodeNameCase> {
-protected:
-    std::wstring WidePathOf(const std::wstring& name) const { return Wide(Directory()) + L'\\' + name; }
-};
+class UnicodeName : public GuiTest, public ::testing::WithParamInterface<UnicodeNameCase> {};
 
 TEST_P(UnicodeName, TypedConvertsBesideItsInput)
 {
     const UnicodeNameCase& c = GetParam();
-    WriteBytes(WidePathOf(c.input), kInput);
+    WriteBytes(PathOf(c.input), kInput);
     if (!c.lookAlikeFolder.empty()) {
-        ASSERT_TRUE(::CreateDirectoryW(WidePathOf(c.lookAlikeFolder).c_str(), nullptr));
-        WriteBytes(WidePathOf(c.lookAlikeFolder + L"\\b.bin"), {1, 2});
+        ASSERT_TRUE(::CreateDirectoryW(PathOf(c.lookAlikeFolder).c_str(), nullptr));
+        WriteBytes(PathOf(c.lookAlikeFolder + L"\\b.bin"), {1, 2});
     }
     StartProgram();
     // Where the code page is not UTF-8 (Windows before 10 1903) only a Unicode field keeps such a
     // name as typed, for the program to refuse it rather than take a look-alike.
     EXPECT_TRUE(::IsWindowUnicode(app.Dialog()));
     EXPECT_TRUE(::IsWindowUnicode(app.Control(kFileNameId)));
-    SetTextOf(app.Control(kFileNameId), WidePathOf(c.input));
+    SetTextOf(app.Control(kFileNameId), PathOf(c.input));
 
     EXPECT_EQ(Change().text, "OK");
-    EXPECT_EQ(ReadBytes(WidePathOf(c.output)), kConverted);
-    EXPECT_EQ(ReadBytes(WidePathOf(c.input)), kInput);
+    EXPECT_EQ(ReadBytes(PathOf(c.output)), kConverted);
+    EXPECT_EQ(ReadBytes(PathOf(c.input)), kInput);
     if (!c.lookAlikeOutput.empty()) {
-        EXPECT_EQ(ReadBytes(WidePathOf(c.lookAlikeOutput)), std::nullopt);
+        EXPECT_EQ(ReadBytes(PathOf(c.lookAlikeOutput)), std::nullopt);
     }
-    EXPECT_EQ(WideTextOf(app.Control(kFileNameId)), WidePathOf(c.input));
+    EXPECT_EQ(WideTextOf(app.Control(kFileNameId)), PathOf(c.input));
 }
 
 INSTANTIATE_TEST_SUITE_P(
