@@ -48,11 +48,29 @@ ConversionOutcome CloseBoth(ConversionOutcome outcome, OpenFile& source, OpenFil
     return outcome;
 }
 
+// Gives the file written the input's mark of origin, so that a result of a downloaded file is
+// never without the warning that its input carries.
+bool CarryZoneMark(const ZoneMark& mark, const std::string& path, FileAccess& files)
+{
+    switch (mark.state) {
+    case ZoneMark::State::None: return true;
+    case ZoneMark::State::Present: return files.SetZoneMark(path, mark.text);
+    case ZoneMark::State::Unreadable: return false;
+    }
+    return false;
+}
+
+// The input with what the result takes from it besides its content.
+struct Source {
+    OpenFile& file;
+    const ZoneMark& mark;
+};
+
 // Writes over the output itself, where it cannot be replaced as a whole: from the input, rotated,
 // or from a finished result as it is. An incomplete output must not be taken for a result: it is
 // emptied while still open, in case its removal is refused (another program holding it without
 // sharing deletion), then removed if it is still the file we wrote.
-ConversionOutcome WriteInPlace(OpenFile& source,
+ConversionOutcome WriteInPlace(Source source,
                                BlockShape shape,
                                const std::string& outputPath,
                                FileAccess& files,
@@ -61,18 +79,20 @@ ConversionOutcome WriteInPlace(OpenFile& source,
     const std::unique_ptr<OpenFile> output = files.OpenForWriting(outputPath, WriteOpening::Shared).file;
     // Opened without truncation, so that a name leading back to the source is caught before a byte
     // of it is lost.
-    if (!output || SameFile(output->Identity(), source.Identity()) || !output->Truncate())
-        return ConversionOutcome::OpenFailed;
+    if (!output || SameFile(output->Identity(), source.file.Identity())) return ConversionOutcome::OpenFailed;
+    if (!CarryZoneMark(source.mark, outputPath, files)) return ConversionOutcome::WriteFailed;
+    if (!output->Truncate()) return ConversionOutcome::OpenFailed;
 
-    ConversionOutcome outcome = CopyBlocks(source, *output, buffer, shape);
+    ConversionOutcome outcome = CopyBlocks(source.file, *output, buffer, shape);
     if (outcome != ConversionOutcome::Converted) output->Truncate();
-    outcome = CloseBoth(outcome, source, *output);
+    outcome = CloseBoth(outcome, source.file, *output);
     if (outcome != ConversionOutcome::Converted) files.Remove(outputPath, output->Identity());
     return outcome;
 }
 
-// A new file beside the output, under a name of its own that says what it is; a shorter one where
-// the usual name would be too long for the system while the output's own name is not.
+// A new file beside the output, under a name of its own that says what it is, protected as the
+// earlier output is. Where the system refuses the usual name for anything but its being taken (a
+// path or a name too long, which Windows tells in several ways), the short form is tried.
 WriteOpen CreateTemporary(const std::string& outputPath,
                           const LeadByteSet& leadBytes,
                           FileAccess& files,
@@ -81,9 +101,9 @@ WriteOpen CreateTemporary(const std::string& outputPath,
     for (const TemporaryForm form : {TemporaryForm::Full, TemporaryForm::Short}) {
         for (unsigned attempt = 1; attempt <= kTemporaryAttempts; ++attempt) {
             temporaryPath = TemporaryPathFor(outputPath, leadBytes, form, files.ProcessId(), attempt);
-            WriteOpen created = files.OpenForWriting(temporaryPath, WriteOpening::New);
-            if (created.refusal == WriteRefusal::NameTooLong) break;
-            if (created.file || created.refusal != WriteRefusal::Taken) return created;
+            WriteOpen created = files.CreateNew(temporaryPath, outputPath);
+            if (created.file) return created;
+            if (created.refusal != WriteRefusal::Taken) break;
         }
     }
     return {};
@@ -94,22 +114,22 @@ WriteOpen CreateTemporary(const std::string& outputPath,
 // earlier output is only touched once it has opened for writing.
 ConversionOutcome CopyIntoPlace(const std::string& temporaryPath,
                                 const FileIdentity& temporary,
+                                const ZoneMark& mark,
                                 const std::string& outputPath,
                                 FileAccess& files,
                                 std::span<std::byte> buffer)
 {
     const std::unique_ptr<OpenFile> result = files.OpenForReading(temporaryPath);
     if (!result || !SameFile(result->Identity(), temporary)) return ConversionOutcome::WriteFailed;
-    const ConversionOutcome outcome = WriteInPlace(*result, KeepAsIs, outputPath, files, buffer);
+    const ConversionOutcome outcome = WriteInPlace({*result, mark}, KeepAsIs, outputPath, files, buffer);
     return outcome == ConversionOutcome::OpenFailed ? ConversionOutcome::WriteFailed : outcome;
 }
 
 // Writes the whole result beside the output and only then puts it in the output's place, so that
 // the output's name never holds a partial result, however the program ends. A program that holds
 // either file for a moment is waited out, bounded.
-ConversionOutcome ConvertThroughTemporary(OpenFile& input,
+ConversionOutcome ConvertThroughTemporary(Source input,
                                           const std::string& outputPath,
-                                          bool replacing,
                                           const LeadByteSet& leadBytes,
                                           FileAccess& files,
                                           std::span<std::byte> buffer)
@@ -120,18 +140,22 @@ ConversionOutcome ConvertThroughTemporary(OpenFile& input,
     // A folder may let its files be changed but no file be added.
     if (!temporary) return WriteInPlace(input, RotateWords, outputPath, files, buffer);
 
-    ConversionOutcome outcome =
-        CloseBoth(CopyBlocks(input, *temporary, buffer, RotateWords), input, *temporary);
+    ConversionOutcome outcome = CarryZoneMark(input.mark, temporaryPath, files)
+        ? CopyBlocks(input.file, *temporary, buffer, RotateWords)
+        : ConversionOutcome::WriteFailed;
+    outcome = CloseBoth(outcome, input.file, *temporary);
     if (outcome == ConversionOutcome::Converted) {
-        if (replacing) files.CopyAttributes(outputPath, temporaryPath);
+        files.CopyAttributes(outputPath, temporaryPath);
         const FileChange moved =
             WaitOutHolders(files, [&] { return files.Replace(temporaryPath, outputPath); });
         if (moved == FileChange::Done) return outcome;
-        outcome = moved == FileChange::TargetHeld
-            ? CopyIntoPlace(temporaryPath, temporary->Identity(), outputPath, files, buffer)
+        outcome = moved == FileChange::TargetHeld || moved == FileChange::TargetLocked
+            ? CopyIntoPlace(temporaryPath, temporary->Identity(), input.mark, outputPath, files, buffer)
             : ConversionOutcome::WriteFailed;
     }
-    WaitOutHolders(files, [&] { return files.Remove(temporaryPath, temporary->Identity()); });
+    const FileChange removed =
+        WaitOutHolders(files, [&] { return files.Remove(temporaryPath, temporary->Identity()); });
+    if (removed != FileChange::Done) files.Unhide(temporaryPath);
     return outcome;
 }
 
@@ -143,22 +167,25 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
 
     const std::unique_ptr<OpenFile> input = files.OpenForReading(path);
     if (!input) return ConversionOutcome::OpenFailed;
+    const ZoneMark mark = files.ZoneMarkOf(path);
+    const Source source{*input, mark};
     const std::string outputPath = DeriveOutputPath(path, leadBytes);
 
-    // Everything that could refuse an existing output is asked before anything is created.
-    WriteOpen existing = files.OpenForWriting(outputPath, WriteOpening::Alone);
+    // Everything that could refuse an existing output is asked before anything is created. A
+    // program that has just looked at the earlier output (a scanner, a preview) is waited out.
+    WriteOpen existing =
+        WaitOutHolders(files, [&] { return files.OpenForWriting(outputPath, WriteOpening::Alone); });
     if (existing.file) {
         const bool isInput = SameFile(existing.file->Identity(), input->Identity());
         existing.file->Close();
         if (isInput) return ConversionOutcome::OpenFailed;
-        return ConvertThroughTemporary(*input, outputPath, true, leadBytes, files, buffer);
+        return ConvertThroughTemporary(source, outputPath, leadBytes, files, buffer);
     }
     switch (existing.refusal) {
-    case WriteRefusal::Missing:
-        return ConvertThroughTemporary(*input, outputPath, false, leadBytes, files, buffer);
-    // Another program, a viewer say, has the output open: Windows will not replace it then, but
+    case WriteRefusal::Missing: return ConvertThroughTemporary(source, outputPath, leadBytes, files, buffer);
+    // Another program, a viewer say, keeps the output open: Windows will not replace it then, but
     // it can still be written where it is if that program shares writing.
-    case WriteRefusal::InUse: return WriteInPlace(*input, RotateWords, outputPath, files, buffer);
+    case WriteRefusal::InUse: return WriteInPlace(source, RotateWords, outputPath, files, buffer);
     default: return ConversionOutcome::OpenFailed;
     }
 }

@@ -26,21 +26,19 @@ public:
     virtual bool Close() = 0;
 };
 
-// How a file is opened for writing. Every way fails for a directory, for anything that is not a
-// file on a disk, and for a read-only file, also when the process has rights that would let it
-// write anyway.
+// How an existing file is opened for writing. Every way, and the creation of a new file, fails for
+// a directory, for anything that is not a file on a disk, and for a read-only file, also when the
+// process has rights that would let it write anyway.
 enum class WriteOpening {
     Alone,   // an existing file, as it is, which no other program has open
     Shared,  // created if missing, otherwise as it is; other programs may read and write it meanwhile
-    New,     // a file created here, under a name that nothing had
 };
 
 // Why an open for writing gave no file.
 enum class WriteRefusal {
-    Missing,      // Alone: there is no file of that name
-    InUse,        // Alone: another program has the file open
-    Taken,        // New: the name is already taken
-    NameTooLong,  // New: the path passes the system's limit
+    Missing,  // Alone: there is no file of that name
+    InUse,    // Alone: another program has the file open
+    Taken,    // CreateNew: the name is already taken
     Other,
 };
 
@@ -54,9 +52,23 @@ struct WriteOpen {
 // the system refuses to move or delete it, but another try may pass.
 enum class FileChange {
     Done,
-    FileHeld,    // another program has the file moved or removed open, without sharing its deletion
-    TargetHeld,  // Replace: another program has the file to be replaced open, or it may not be deleted
-    Failed,      // anything else: another try would fail the same way
+    FileHeld,      // another program has the file moved or removed open, without sharing its deletion
+    TargetHeld,    // Replace: another program has the file to be replaced open
+    TargetLocked,  // Replace: the file to be replaced may not be deleted, but may still be written
+    Failed,        // anything else, the moved file's own deletion forbidden among it: a try would
+                   // fail the same way
+};
+
+// Windows' mark of a file that came from another zone, the internet say: its Zone.Identifier
+// stream, which programs read to warn before such a file is opened or run.
+struct ZoneMark {
+    enum class State {
+        None,        // no mark, also where the volume keeps no streams
+        Present,     // text holds the mark
+        Unreadable,  // a mark that could not be read
+    };
+    State state = State::None;
+    std::string text;
 };
 
 // The one place where the conversion touches the platform's file system. Files are opened with
@@ -68,9 +80,17 @@ public:
     // An existing file, read only. Fails for a missing file or a directory.
     virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
     virtual WriteOpen OpenForWriting(const std::string& path, WriteOpening how) = 0;
-    // Gives the closed file at to what the system keeps of the file at from besides its content:
-    // the attributes a user sets and the access permissions, as far as the system allows.
+    // A new file under a name that nothing had, for a result that is to take the place of the file
+    // at model. Where there is such a file, the new one is protected as it is (access permissions,
+    // and compression and encryption as far as the system allows) before a byte is written; where
+    // that protection cannot be given, no file is made.
+    virtual WriteOpen CreateNew(const std::string& path, const std::string& model) = 0;
+    // Gives the closed file at to the attributes a user sets on the file at from, where there is one.
     virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
+    // Makes a file left behind visible where it had been hidden, so that the user can delete it.
+    virtual void Unhide(const std::string& path) noexcept = 0;
+    virtual ZoneMark ZoneMarkOf(const std::string& path) = 0;
+    virtual bool SetZoneMark(const std::string& path, const std::string& text) = 0;
     // Puts the closed file at from in the place of to, in one step, replacing any file there.
     virtual FileChange Replace(const std::string& from, const std::string& to) = 0;
     // Removes the file at path only if it is still the file of that identity.

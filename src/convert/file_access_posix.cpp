@@ -106,22 +106,10 @@ std::unique_ptr<OpenFile> OpenToRead(const std::string& path)
     return file;
 }
 
-// The system has no sharing modes: no other program can keep a file from being replaced, so an
-// open alone is an ordinary one.
-WriteOpen OpenToWrite(const std::string& path, WriteOpening how)
+// Refuses what no output may be: anything but a file, and a read-only file.
+WriteOpen AdoptForWriting(int descriptor)
 {
     auto file = std::make_unique<PosixFile>();
-    const int creation = how == WriteOpening::Shared ? O_CREAT
-        : how == WriteOpening::New                   ? O_CREAT | O_EXCL
-                                                     : 0;
-    // Not blocking: a named pipe in the output's place is refused below rather than waited on.
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | creation, 0666);
-    if (descriptor < 0) {
-        if (errno == ENOENT && how == WriteOpening::Alone) return {nullptr, WriteRefusal::Missing};
-        if (errno == EEXIST && how == WriteOpening::New) return {nullptr, WriteRefusal::Taken};
-        if (errno == ENAMETOOLONG && how == WriteOpening::New) return {nullptr, WriteRefusal::NameTooLong};
-        return {};
-    }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || IsReadOnly(status)) {
         ::close(descriptor);
@@ -129,6 +117,35 @@ WriteOpen OpenToWrite(const std::string& path, WriteOpening how)
     }
     file->Adopt(descriptor, status);
     return {std::move(file)};
+}
+
+// The system has no sharing modes: no other program can keep a file from being replaced, so an
+// open alone is an ordinary one.
+WriteOpen OpenToWrite(const std::string& path, WriteOpening how)
+{
+    // Not blocking: a named pipe in the output's place is refused rather than waited on.
+    const int creation = how == WriteOpening::Shared ? O_CREAT : 0;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | creation, 0666);
+    if (descriptor < 0) {
+        if (errno == ENOENT && how == WriteOpening::Alone) return {nullptr, WriteRefusal::Missing};
+        return {};
+    }
+    return AdoptForWriting(descriptor);
+}
+
+// The permission bits stand for the access list: a result replacing a private file is private
+// from its creation on, the model's bits read through a symbolic link as the system would use them.
+// Owner and group stay the process's own, which only a privileged one could change.
+WriteOpen CreateToWrite(const std::string& path, const std::string& model)
+{
+    constexpr mode_t kPermissions = S_IRWXU | S_IRWXG | S_IRWXO;
+    struct stat modelStatus {};
+    const bool hasModel = ::stat(model.c_str(), &modelStatus) == 0;
+    const mode_t initial = hasModel ? (modelStatus.st_mode & S_IRWXU) : 0666;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, initial);
+    if (descriptor < 0) return {nullptr, errno == EEXIST ? WriteRefusal::Taken : WriteRefusal::Other};
+    if (hasModel) ::fchmod(descriptor, modelStatus.st_mode & kPermissions);
+    return AdoptForWriting(descriptor);
 }
 
 class PosixFileAccess final : public FileAccess {
@@ -140,14 +157,16 @@ public:
         return OpenToWrite(path, how);
     }
 
-    // The permission bits stand for the access list: a result replacing a private file stays
-    // private. Owner and group stay the process's own, which only a privileged one could change.
-    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
+    WriteOpen CreateNew(const std::string& path, const std::string& model) override
     {
-        struct stat status {};
-        if (::stat(from.c_str(), &status) == 0)
-            ::chmod(to.c_str(), status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+        return CreateToWrite(path, model);
     }
+
+    // No attribute that a user sets, and no streams, so no mark of origin either.
+    void CopyAttributes(const std::string&, const std::string&) noexcept override {}
+    void Unhide(const std::string&) noexcept override {}
+    ZoneMark ZoneMarkOf(const std::string&) override { return {}; }
+    bool SetZoneMark(const std::string&, const std::string&) override { return false; }
 
     // No other program can hold a file here so that it cannot be replaced or removed.
     FileChange Replace(const std::string& from, const std::string& to) override

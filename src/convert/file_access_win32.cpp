@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "file_access.h"
@@ -90,6 +92,16 @@ public:
 
     const FileIdentity& Identity() const override { return m_identity; }
 
+    // Compresses what is written from now on as the file system compresses its files (NTFS), where
+    // it can: a result that would fit on the disk only compressed fails to write all the same.
+    void Compress()
+    {
+        USHORT format = COMPRESSION_FORMAT_DEFAULT;
+        DWORD returned = 0;
+        DeviceIoControl(
+            m_handle, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr);
+    }
+
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override
     {
         DWORD received = 0;
@@ -134,9 +146,13 @@ private:
 // Other processes may read and write the file meanwhile, as with the C runtime's streams.
 constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-HANDLE Open(const std::string& path, DWORD access, DWORD sharing, DWORD disposition)
+HANDLE Open(const std::string& path,
+            DWORD access,
+            DWORD sharing,
+            DWORD disposition,
+            DWORD attributes = FILE_ATTRIBUTE_NORMAL)
 {
-    return CreateFileA(path.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), access, sharing, nullptr, disposition, attributes, nullptr);
 }
 
 // What a user sets on a file and a replaced output keeps. Read-only never reaches here: such an
@@ -144,6 +160,15 @@ HANDLE Open(const std::string& path, DWORD access, DWORD sharing, DWORD disposit
 // place would set it: the content is new and wants backing up.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Where Windows keeps the mark of a file's origin.
+std::string ZoneMarkPath(const std::string& path)
+{
+    return path + ":Zone.Identifier";
+}
+
+// A mark is a few lines of text; anything larger is not one that a result could be trusted to carry.
+constexpr std::size_t kLargestZoneMark = std::size_t{1} << 20;
 
 // The access list, with its inherited entries taken again from the folder unless the earlier
 // output was set to inherit none.
@@ -211,13 +236,37 @@ public:
                 return {nullptr, WriteRefusal::Missing};
             if (how == WriteOpening::Alone && error == ERROR_SHARING_VIOLATION)
                 return {nullptr, WriteRefusal::InUse};
-            if (how == WriteOpening::New && error == ERROR_FILE_EXISTS) return {nullptr, WriteRefusal::Taken};
-            if (how == WriteOpening::New && error == ERROR_FILENAME_EXCED_RANGE)
-                return {nullptr, WriteRefusal::NameTooLong};
             return {};
         }
         file->Adopt(handle);
         if (!file->Usable(true)) return {};
+        return {std::move(file)};
+    }
+
+    // Encrypted at its creation, since a file in use cannot be encrypted afterwards; where the system
+    // cannot encrypt it, no file is made, and the earlier output is written in place, encrypted.
+    // Read access lets the file system compress the file through the handle.
+    WriteOpen CreateNew(const std::string& path, const std::string& model) override
+    {
+        auto file = std::make_unique<Win32File>();
+        const DWORD modelAttributes = GetFileAttributesA(model.c_str());
+        const bool hasModel = modelAttributes != INVALID_FILE_ATTRIBUTES;
+        const bool encrypted = hasModel && (modelAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0;
+        const HANDLE handle = Open(path,
+                                   GENERIC_READ | GENERIC_WRITE,
+                                   kSharing,
+                                   CREATE_NEW,
+                                   encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL);
+        if (handle == INVALID_HANDLE_VALUE)
+            return {nullptr, GetLastError() == ERROR_FILE_EXISTS ? WriteRefusal::Taken : WriteRefusal::Other};
+        file->Adopt(handle);
+        if (!file->Usable(true)) return {};
+        if (hasModel) {
+            // An earlier output that may not be deleted is not replaced but written in place; its
+            // access list would only keep the result beside it from being removed afterwards.
+            if (DeletionRefusal(model) != ERROR_ACCESS_DENIED) CopyAccessList(model, path);
+            if ((modelAttributes & FILE_ATTRIBUTE_COMPRESSED) != 0) file->Compress();
+        }
         return {std::move(file)};
     }
 
@@ -226,21 +275,66 @@ public:
         const DWORD attributes = GetFileAttributesA(from.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return;
         SetFileAttributesA(to.c_str(), (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
-        // An earlier output that may not be deleted is not replaced but written in place; its access
-        // list would only keep the result beside it from being removed afterwards.
-        if (DeletionRefusal(from) != ERROR_ACCESS_DENIED) CopyAccessList(from, to);
+    }
+
+    void Unhide(const std::string& path) noexcept override
+    {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return;
+        const DWORD visible = attributes & ~(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        SetFileAttributesA(path.c_str(), visible != 0 ? visible : FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // A volume without streams (FAT, most network shares) has no marks: the open fails as for a
+    // file without one. A mark that exists but does not open or read cannot be passed on.
+    ZoneMark ZoneMarkOf(const std::string& path) override
+    {
+        Win32File stream;
+        const HANDLE handle = Open(ZoneMarkPath(path), GENERIC_READ, kSharing, OPEN_EXISTING);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            const bool present = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+            return {present ? ZoneMark::State::Unreadable : ZoneMark::State::None, {}};
+        }
+        stream.Adopt(handle);
+        ZoneMark mark{ZoneMark::State::Present, {}};
+        std::array<std::byte, 4096> block;
+        for (;;) {
+            const std::optional<std::size_t> received = stream.Read(block);
+            if (!received || mark.text.size() + *received > kLargestZoneMark)
+                return {ZoneMark::State::Unreadable, {}};
+            if (*received == 0) return mark;
+            mark.text.append(reinterpret_cast<const char*>(block.data()), *received);
+        }
+    }
+
+    bool SetZoneMark(const std::string& path, const std::string& text) override
+    {
+        Win32File stream;
+        const HANDLE handle = Open(ZoneMarkPath(path), GENERIC_WRITE, kSharing, CREATE_ALWAYS);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        stream.Adopt(handle);
+        const bool written = stream.Write(std::as_bytes(std::span(text)));
+        return stream.Close() && written;
     }
 
     // Windows refuses while another program has the file to be replaced open (error 5, or 32 if
     // it shares no deletion), or holds the moved file without sharing its deletion (32); nothing is
-    // changed then. Which file is held decides whether writing in place can help.
+    // changed then. It refuses just as well (5) where either file's access list or the folder's
+    // forbids its deletion, which no wait changes. Which file is refused, and why, decides what
+    // can help.
     FileChange Replace(const std::string& from, const std::string& to) override
     {
         if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return FileChange::Done;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return FileChange::Failed;
-        return DeletionRefusal(from) == ERROR_SHARING_VIOLATION ? FileChange::FileHeld
-                                                                : FileChange::TargetHeld;
+        switch (DeletionRefusal(from)) {
+        case ERROR_SHARING_VIOLATION: return FileChange::FileHeld;
+        case ERROR_ACCESS_DENIED: return FileChange::Failed;
+        default:
+            return DeletionRefusal(to) == ERROR_ACCESS_DENIED ? FileChange::TargetLocked
+                                                              : FileChange::TargetHeld;
+        }
     }
 
     // Deleting through a handle whose identity was checked removes exactly that file, even if the
@@ -274,7 +368,6 @@ private:
         switch (how) {
         case WriteOpening::Alone: return Open(path, GENERIC_WRITE, 0, OPEN_EXISTING);
         case WriteOpening::Shared: return Open(path, GENERIC_WRITE, kSharing, OPEN_ALWAYS);
-        case WriteOpening::New: return Open(path, GENERIC_WRITE, kSharing, CREATE_NEW);
         }
         return INVALID_HANDLE_VALUE;
     }

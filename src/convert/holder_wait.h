@@ -22,14 +22,24 @@ inline constexpr std::array<std::chrono::milliseconds, 9> kHolderPauses{
     std::chrono::milliseconds{640},
 };
 
-// Makes a change, and makes it again while another program holds a file it needs; the last result.
-template <class Change> FileChange WaitOutHolders(FileAccess& files, Change change)
+// Whether another program held up an attempt, so that another try may pass.
+inline bool HeldUp(FileChange change)
 {
-    FileChange result = change();
+    return change == FileChange::FileHeld || change == FileChange::TargetHeld;
+}
+inline bool HeldUp(const WriteOpen& opened)
+{
+    return opened.refusal == WriteRefusal::InUse;
+}
+
+// Makes an attempt, and makes it again while another program holds a file it needs; the last result.
+template <class Attempt> auto WaitOutHolders(FileAccess& files, Attempt attempt)
+{
+    auto result = attempt();
     for (const std::chrono::milliseconds pause : kHolderPauses) {
-        if (result != FileChange::FileHeld && result != FileChange::TargetHeld) break;
+        if (!HeldUp(result)) break;
         files.Pause(pause);
-        result = change();
+        result = attempt();
     }
     return result;
 }

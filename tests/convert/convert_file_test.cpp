@@ -267,19 +267,32 @@ TEST_F(ConvertFileTest, NamedPipeInTheOutputsPlaceIsRefusedAtOnce)
     EXPECT_EQ(m_dir.Temporaries(), std::vector<std::string>{});
 }
 
-// A replaced output keeps who may read and write it: a private file stays private.
+// A replaced output keeps who may read and write it: a private file stays private. Where the
+// output's name is a symbolic link, the permissions are those of the file it leads to, which the
+// result replaces the link with.
 TEST_F(ConvertFileTest, ReplacedOutputKeepsItsPermissions)
 {
     using std::filesystem::perms;
+    struct PermissionCase {
+        perms kept;
+        bool throughALink;
+    };
     m_dir.Write("in.bin", {0x34, 0x12});
-    for (const perms kept :
-         {perms::owner_read | perms::owner_write,
-          perms::owner_read | perms::owner_write | perms::group_read | perms::others_write}) {
-        m_dir.Write("inchg.bin", {7});
-        std::filesystem::permissions(m_dir.PathOf("inchg.bin"), kept);
+    for (const PermissionCase c :
+         {PermissionCase{perms::owner_read | perms::owner_write, false},
+          PermissionCase{perms::owner_read | perms::owner_write | perms::group_read | perms::others_write,
+                         false},
+          PermissionCase{perms::owner_read | perms::owner_write, true}}) {
+        std::filesystem::remove(m_dir.PathOf("inchg.bin"));
+        const std::string earlier = c.throughALink ? "linked.bin" : "inchg.bin";
+        m_dir.Write(earlier, {7});
+        std::filesystem::permissions(m_dir.PathOf(earlier), c.kept);
+        if (c.throughALink) std::filesystem::create_symlink(m_dir.PathOf(earlier), m_dir.PathOf("inchg.bin"));
         EXPECT_EQ(Convert("in.bin"), ConversionOutcome::Converted);
         EXPECT_EQ(m_dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
-        EXPECT_EQ(std::filesystem::status(m_dir.PathOf("inchg.bin")).permissions(), kept);
+        const auto result = std::filesystem::symlink_status(m_dir.PathOf("inchg.bin"));
+        EXPECT_EQ(result.type(), std::filesystem::file_type::regular) << "through a link: " << c.throughALink;
+        EXPECT_EQ(result.permissions(), c.kept) << "through a link: " << c.throughALink;
     }
 }
 

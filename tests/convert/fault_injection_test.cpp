@@ -2,9 +2,12 @@
 
 #include "case_name.h"
 
+#include <filesystem>
+#include <map>
 #include <new>
 #include <set>
 
+#include "forwarding_file_access.h"
 #include "holder_wait.h"
 #include "rotated_words.h"
 #include "scratch_dir.h"
@@ -19,10 +22,10 @@ using testing::ScratchDir;
 enum class Fault {
     OpenInput,
     OpenOutput,            // the first open of an existing output, where every check is made
-    OutputInUse,           // another program has the output open: it is written in place
-    CreateTemporary,       // the folder takes no new file: the output is written in place
-    FullNameTooLong,       // the temporary's usual name passes the system's limit
-    ShortNameTooLong,      // so does its short name
+    OutputInUse,           // another program keeps the output open: it is written in place
+    OutputInUseBriefly,    // ... and lets go after two tries
+    FullNameRefused,       // the temporary's usual name: too long, invalid, a folder not found
+    ShortNameRefused,      // so is its short name
     TemporaryOutOfMemory,  // memory runs out while the temporary is created
     OpenInPlace,
     Truncate,
@@ -33,16 +36,24 @@ enum class Fault {
     CloseInput,
     CloseOutput,  // the file written, temporary or output
     Replace,
-    ReplaceHeldOnce,  // another program holds the output for a moment
-    OutputHeld,       // ... or for longer than the wait; it may still be written in place
-    TemporaryHeld,    // another program holds the temporary, not sharing its deletion, past the wait
+    ReplaceHeldOnce,          // another program holds the output for a moment
+    OutputHeld,               // ... or for longer than the wait; it may still be written in place
+    OutputLocked,             // the output may not be deleted, which no wait changes
+    TemporaryHeld,            // another program holds the temporary, not sharing its deletion, past the wait
+    TemporaryHeldForASecond,  // ... and lets go after a second
     Remove,
     RemoveHeldOnce,
+    MarkedInput,     // the input came from the internet
+    UnreadableMark,  // its mark is there but cannot be read
+    SetMark,         // the result cannot be given a mark
+    MarkedEarlierOutput,
 };
 
-// The system's file access with chosen operations made to fail, counting what is left open.
-// Reads can also be cut short, as a pipe or a network file may deliver them.
-class FaultyFileAccess final : public FileAccess {
+// The system's file access with chosen operations made to fail, counting what is left open and
+// noting, in turn, each step that leaves a trace on the disk. Reads can also be cut short, as a
+// pipe or a network file may deliver them. Marks of origin are kept here, moving with their file as
+// streams do on Windows.
+class FaultyFileAccess final : public testing::ForwardingFileAccess {
 public:
     FaultyFileAccess(std::set<Fault> faults, std::size_t longestRead)
         : m_faults(std::move(faults)),
@@ -52,63 +63,102 @@ public:
 
     int openFiles = 0;
     int pauses = 0;
-    std::vector<std::string> created;  // the paths of the files opened as new, in turn
+    std::chrono::milliseconds paused{0};       // a clock that only the pauses advance
+    std::vector<std::string> created;          // the paths of the files created, in turn
+    std::vector<std::string> steps;            // what was done to which file, in turn
+    std::map<std::string, std::string> marks;  // the marks of origin, by path
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
-        return Wrap(Has(Fault::OpenInput) ? nullptr : SystemFileAccess().OpenForReading(path), true);
+        return Wrap(Has(Fault::OpenInput) ? nullptr : ForwardingFileAccess::OpenForReading(path), path, true);
     }
     WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
         switch (how) {
         case WriteOpening::Alone:
             if (Has(Fault::OpenOutput)) return {};
-            if (Has(Fault::OutputInUse)) return {nullptr, WriteRefusal::InUse};
-            break;
-        case WriteOpening::New:
-            created.push_back(path);
-            if (Has(Fault::TemporaryOutOfMemory)) throw std::bad_alloc();
-            if (Has(Fault::CreateTemporary)) return {};
-            if (Has(IsShortForm(path) ? Fault::ShortNameTooLong : Fault::FullNameTooLong))
-                return {nullptr, WriteRefusal::NameTooLong};
+            if (Has(Fault::OutputInUse) || (Has(Fault::OutputInUseBriefly) && m_aloneOpens++ < 2))
+                return {nullptr, WriteRefusal::InUse};
             break;
         case WriteOpening::Shared:
+            steps.push_back("write in place");
             if (Has(Fault::OpenInPlace)) return {};
             break;
         }
-        WriteOpen opened = SystemFileAccess().OpenForWriting(path, how);
-        opened.file = Wrap(std::move(opened.file), false);
+        WriteOpen opened = ForwardingFileAccess::OpenForWriting(path, how);
+        opened.file = Wrap(std::move(opened.file), path, false);
+        return opened;
+    }
+    WriteOpen CreateNew(const std::string& path, const std::string& model) override
+    {
+        created.push_back(path);
+        if (Has(Fault::TemporaryOutOfMemory)) throw std::bad_alloc();
+        if (Has(IsShortForm(path) ? Fault::ShortNameRefused : Fault::FullNameRefused)) return {};
+        WriteOpen opened = ForwardingFileAccess::CreateNew(path, model);
+        if (opened.file) steps.push_back("create, protected as " + Name(model));
+        opened.file = Wrap(std::move(opened.file), path, false);
         return opened;
     }
     void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        SystemFileAccess().CopyAttributes(from, to);
+        steps.push_back("attributes of " + Name(from) + " to " + Name(to));
+        ForwardingFileAccess::CopyAttributes(from, to);
+    }
+    void Unhide(const std::string& path) noexcept override
+    {
+        steps.push_back("unhide " + Name(path));
+        ForwardingFileAccess::Unhide(path);
+    }
+    ZoneMark ZoneMarkOf(const std::string& path) override
+    {
+        if (Has(Fault::UnreadableMark)) return {ZoneMark::State::Unreadable, {}};
+        const auto mark = marks.find(path);
+        if (mark == marks.end()) return {};
+        return {ZoneMark::State::Present, mark->second};
+    }
+    bool SetZoneMark(const std::string& path, const std::string& text) override
+    {
+        steps.push_back("mark " + Name(path));
+        if (Has(Fault::SetMark)) return false;
+        marks[path] = text;
+        return true;
     }
     FileChange Replace(const std::string& from, const std::string& to) override
     {
+        steps.push_back("replace");
         if (Has(Fault::ReplaceHeldOnce) && m_replaces++ == 0) return FileChange::TargetHeld;
         if (Has(Fault::OutputHeld)) return FileChange::TargetHeld;
+        if (Has(Fault::OutputLocked)) return FileChange::TargetLocked;
         if (Has(Fault::TemporaryHeld)) return FileChange::FileHeld;
+        if (Has(Fault::TemporaryHeldForASecond) && paused < std::chrono::seconds{1})
+            return FileChange::FileHeld;
         if (Has(Fault::Replace)) return FileChange::Failed;
-        return SystemFileAccess().Replace(from, to);
+        const FileChange replaced = ForwardingFileAccess::Replace(from, to);
+        if (replaced == FileChange::Done) MoveMark(from, to);
+        return replaced;
     }
     FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
+        steps.push_back("remove " + Name(path));
         if (Has(Fault::RemoveHeldOnce) && m_removals++ == 0) return FileChange::FileHeld;
         if (Has(Fault::TemporaryHeld) && IsTemporary(path)) return FileChange::FileHeld;
         if (Has(Fault::Remove)) return FileChange::Failed;
-        return SystemFileAccess().Remove(path, identity);
+        return ForwardingFileAccess::Remove(path, identity);
     }
-    // Counted, never slept: the table runs as fast with a wait as without.
-    void Pause(std::chrono::milliseconds) noexcept override { ++pauses; }
-    unsigned long ProcessId() const override { return SystemFileAccess().ProcessId(); }
+    // Counted and added up, never slept: the table runs as fast with a wait as without.
+    void Pause(std::chrono::milliseconds span) noexcept override
+    {
+        ++pauses;
+        paused += span;
+    }
 
 private:
     class File final : public OpenFile {
     public:
-        File(FaultyFileAccess& owner, std::unique_ptr<OpenFile> inner, bool isInput)
+        File(FaultyFileAccess& owner, std::unique_ptr<OpenFile> inner, std::string name, bool isInput)
             : m_owner(owner),
               m_inner(std::move(inner)),
+              m_name(std::move(name)),
               m_isInput(isInput)
         {
             ++m_owner.openFiles;
@@ -126,6 +176,7 @@ private:
         }
         bool Write(std::span<const std::byte> bytes) override
         {
+            if (m_writes == 0) m_owner.steps.push_back("first write to " + m_name);
             const bool failed = m_owner.Has(++m_writes == 1 ? Fault::FirstWrite : Fault::LaterWrite);
             return m_inner->Write(failed ? bytes.first(bytes.size() / 2) : bytes) && !failed;
         }
@@ -140,6 +191,7 @@ private:
     private:
         FaultyFileAccess& m_owner;
         std::unique_ptr<OpenFile> m_inner;
+        std::string m_name;
         bool m_isInput;
         bool m_closed = false;
         int m_reads = 0;
@@ -152,19 +204,39 @@ private:
     {
         return IsTemporary(path) && path.find("chg.bin.quorvane-") == std::string::npos;
     }
-    std::unique_ptr<OpenFile> Wrap(std::unique_ptr<OpenFile> file, bool isInput)
+    // A file as the steps name it: the temporary by its kind, any other by its name.
+    static std::string Name(const std::string& path)
+    {
+        return IsTemporary(path) ? "temporary" : std::filesystem::path(path).filename().string();
+    }
+    void MoveMark(const std::string& from, const std::string& to)
+    {
+        const auto mark = marks.find(from);
+        marks.erase(to);
+        if (mark == marks.end()) return;
+        marks[to] = mark->second;
+        marks.erase(mark);
+    }
+    std::unique_ptr<OpenFile> Wrap(std::unique_ptr<OpenFile> file, const std::string& path, bool isInput)
     {
         if (!file) return nullptr;
-        return std::make_unique<File>(*this, std::move(file), isInput);
+        return std::make_unique<File>(*this, std::move(file), Name(path), isInput);
     }
 
     std::set<Fault> m_faults;
     std::size_t m_longestRead;
+    int m_aloneOpens = 0;
     int m_replaces = 0;
     int m_removals = 0;
 };
 
-enum class OutputAfter { EarlierContent, Result, Removed, Emptied };
+enum class OutputAfter {
+    EarlierContent,
+    Result,         // the result in a new file that took the output's name
+    ResultInPlace,  // the result written into the earlier output's own file
+    Removed,
+    Emptied,
+};
 
 struct FaultCase {
     const char* name;
@@ -172,7 +244,8 @@ struct FaultCase {
     ConversionOutcome outcome;
     OutputAfter output;
     bool temporaryLeft = false;
-    int pauses = 0;  // a wait for another program to let go, never for a lasting refusal
+    int pauses = 0;       // a wait for another program to let go, never for a lasting refusal
+    bool marked = false;  // the output carries the input's mark of origin afterwards
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -186,6 +259,11 @@ Bytes Input()
     return bytes;
 }
 
+const std::string kMark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+
+// The longest that a conversion may keep the dialog waiting for other programs, as the README says.
+constexpr std::chrono::milliseconds kStatedLongestWait{4000};
+
 TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
 {
     const FaultCase& c = GetParam();
@@ -194,19 +272,36 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     const Bytes earlierOutput = {9, 9, 9};
     dir.Write("in.bin", input);
     dir.Write("inchg.bin", earlierOutput);
+    const FileIdentity earlier = SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity();
 
     FaultyFileAccess files(c.faults, SIZE_MAX);
+    if (c.faults.contains(Fault::MarkedInput)) files.marks[dir.PathOf("in.bin")] = kMark;
+    if (c.faults.contains(Fault::MarkedEarlierOutput)) files.marks[dir.PathOf("inchg.bin")] = "ZoneId=1";
     EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), c.outcome);
     EXPECT_EQ(files.openFiles, 0) << "every file opened is closed";
     EXPECT_EQ(files.pauses, c.pauses);
+    EXPECT_LE(files.paused, kStatedLongestWait);
     EXPECT_EQ(dir.Read("in.bin"), input);
     switch (c.output) {
     case OutputAfter::EarlierContent: EXPECT_EQ(dir.Read("inchg.bin"), earlierOutput); break;
-    case OutputAfter::Result: EXPECT_EQ(dir.Read("inchg.bin"), testing::RotatedWords(input)); break;
+    case OutputAfter::Result:
+    case OutputAfter::ResultInPlace: {
+        EXPECT_EQ(dir.Read("inchg.bin"), testing::RotatedWords(input));
+        const auto output = SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"));
+        ASSERT_TRUE(output);
+        EXPECT_EQ(SameFile(output->Identity(), earlier), c.output == OutputAfter::ResultInPlace);
+        break;
+    }
     case OutputAfter::Removed: EXPECT_FALSE(dir.Exists("inchg.bin")); break;
     case OutputAfter::Emptied: EXPECT_EQ(dir.Read("inchg.bin"), Bytes{}); break;
     }
     EXPECT_EQ(dir.Temporaries().size(), c.temporaryLeft ? 1u : 0u);
+    const auto mark = files.marks.find(dir.PathOf("inchg.bin"));
+    if (c.marked) {
+        EXPECT_TRUE(mark != files.marks.end() && mark->second == kMark) << "the input's mark";
+    } else {
+        EXPECT_TRUE(mark == files.marks.end()) << "no mark";
+    }
 }
 
 using enum ConversionOutcome;
@@ -221,8 +316,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NoFault", {}, Converted, Result},
         FaultCase{"OpenInput", {OpenInput}, OpenFailed, EarlierContent},
         FaultCase{"OpenOutput", {OpenOutput}, OpenFailed, EarlierContent},
-        FaultCase{"CreateTemporary", {CreateTemporary}, Converted, Result},
-        FaultCase{"CreateTemporaryAndInPlace", {CreateTemporary, OpenInPlace}, OpenFailed, EarlierContent},
         FaultCase{"TemporaryOutOfMemory", {TemporaryOutOfMemory}, OpenFailed, EarlierContent},
         FaultCase{"FirstRead", {FirstRead}, ReadFailed, EarlierContent},
         FaultCase{"LaterRead", {LaterRead}, ReadFailed, EarlierContent},
@@ -232,51 +325,112 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CloseOutput", {CloseOutput}, WriteFailed, EarlierContent},
         FaultCase{"Replace", {Replace}, WriteFailed, EarlierContent},
         FaultCase{"RemoveAfterWriteFailure", {LaterWrite, Remove}, WriteFailed, EarlierContent, true},
-        FaultCase{"FullNameTooLong", {FullNameTooLong}, Converted, Result},
-        FaultCase{"BothNamesTooLong", {FullNameTooLong, ShortNameTooLong}, Converted, Result},
-        FaultCase{"BothNamesTooLongAndInPlace",
-                  {FullNameTooLong, ShortNameTooLong, OpenInPlace},
+        // Any refusal of the usual name but its being taken leads to the short one; a folder that
+        // takes neither (or no new file at all) has the output written in place.
+        FaultCase{"FullNameRefused", {FullNameRefused}, Converted, Result},
+        FaultCase{"BothNamesRefused", {FullNameRefused, ShortNameRefused}, Converted, ResultInPlace},
+        FaultCase{"BothNamesRefusedAndInPlace",
+                  {FullNameRefused, ShortNameRefused, OpenInPlace},
                   OpenFailed,
                   EarlierContent}),
     testing::CaseName());
 
-// Another program has the output open, sharing it: the output is written where it is.
+// Every pause of one wait: the first look at the earlier output, the move, or the removal of the
+// temporary.
+constexpr int kWholeWait = static_cast<int>(kHolderPauses.size());
+
+// Another program keeps the output open past the wait, sharing it: the output is written where it is.
 INSTANTIATE_TEST_SUITE_P(
     InPlace,
     FaultInjection,
     ::testing::Values(
-        FaultCase{"NoFault", {OutputInUse}, Converted, Result},
-        FaultCase{"OpenInPlace", {OutputInUse, OpenInPlace}, OpenFailed, EarlierContent},
-        FaultCase{"Truncate", {OutputInUse, Truncate}, OpenFailed, EarlierContent},
-        FaultCase{"FirstRead", {OutputInUse, FirstRead}, ReadFailed, Removed},
-        FaultCase{"LaterWrite", {OutputInUse, LaterWrite}, WriteFailed, Removed},
-        FaultCase{"CloseInput", {OutputInUse, CloseInput}, ReadFailed, Removed},
-        FaultCase{"CloseOutput", {OutputInUse, CloseOutput}, WriteFailed, Removed},
-        FaultCase{"RemoveAfterWriteFailure", {OutputInUse, LaterWrite, Remove}, WriteFailed, Emptied},
-        FaultCase{"RemoveAfterReadFailure", {OutputInUse, FirstRead, Remove}, ReadFailed, Emptied}),
+        FaultCase{"NoFault", {OutputInUse}, Converted, ResultInPlace, false, kWholeWait},
+        FaultCase{"OpenInPlace", {OutputInUse, OpenInPlace}, OpenFailed, EarlierContent, false, kWholeWait},
+        FaultCase{"Truncate", {OutputInUse, Truncate}, OpenFailed, EarlierContent, false, kWholeWait},
+        FaultCase{"FirstRead", {OutputInUse, FirstRead}, ReadFailed, Removed, false, kWholeWait},
+        FaultCase{"LaterWrite", {OutputInUse, LaterWrite}, WriteFailed, Removed, false, kWholeWait},
+        FaultCase{"CloseInput", {OutputInUse, CloseInput}, ReadFailed, Removed, false, kWholeWait},
+        FaultCase{"CloseOutput", {OutputInUse, CloseOutput}, WriteFailed, Removed, false, kWholeWait},
+        FaultCase{"RemoveAfterWriteFailure",
+                  {OutputInUse, LaterWrite, Remove},
+                  WriteFailed,
+                  Emptied,
+                  false,
+                  kWholeWait},
+        FaultCase{"RemoveAfterReadFailure",
+                  {OutputInUse, FirstRead, Remove},
+                  ReadFailed,
+                  Emptied,
+                  false,
+                  kWholeWait}),
     testing::CaseName());
 
-// Every pause of one wait: the move, or the removal of the temporary.
-constexpr int kWholeWait = static_cast<int>(kHolderPauses.size());
-
-// Another program holds a file that the last step needs: it is waited out, bounded. Past the wait,
-// an output that can still be written takes the result in place; the temporary goes either way.
+// Another program holds a file that a step needs: it is waited out, bounded. Past the wait, an
+// output that can still be written takes the result in place; the temporary goes either way. A
+// refusal that no wait changes is not waited for.
 INSTANTIATE_TEST_SUITE_P(
     Holders,
     FaultInjection,
     ::testing::Values(
+        FaultCase{"OutputInUseBriefly", {OutputInUseBriefly}, Converted, Result, false, 2},
         FaultCase{"ReplaceHeldOnce", {ReplaceHeldOnce}, Converted, Result, false, 1},
-        FaultCase{"OutputHeldPastTheWait", {OutputHeld}, Converted, Result, false, kWholeWait},
+        FaultCase{"OutputHeldPastTheWait", {OutputHeld}, Converted, ResultInPlace, false, kWholeWait},
         FaultCase{"OutputHeldAndNotWritable",
                   {OutputHeld, OpenInPlace},
                   WriteFailed,
                   EarlierContent,
                   false,
                   kWholeWait},
+        FaultCase{"OutputLocked", {OutputLocked}, Converted, ResultInPlace},
+        FaultCase{"TemporaryLocked", {Replace, Remove}, WriteFailed, EarlierContent, true},
+        // The wait is long enough for a holder that lets go after a second.
+        FaultCase{"TemporaryHeldForASecond", {TemporaryHeldForASecond}, Converted, Result, false, kWholeWait},
         FaultCase{
             "TemporaryHeldPastTheWait", {TemporaryHeld}, WriteFailed, EarlierContent, true, 2 * kWholeWait},
         FaultCase{"RemoveHeldOnce", {LaterWrite, RemoveHeldOnce}, WriteFailed, EarlierContent, false, 1}),
     testing::CaseName());
+
+// A result of a file marked as downloaded carries the mark, or is not made.
+INSTANTIATE_TEST_SUITE_P(
+    MarkOfOrigin,
+    FaultInjection,
+    ::testing::Values(
+        FaultCase{"Carried", {MarkedInput}, Converted, Result, false, 0, true},
+        FaultCase{
+            "CarriedInPlace", {MarkedInput, OutputInUse}, Converted, ResultInPlace, false, kWholeWait, true},
+        FaultCase{"EarlierOutputsOwnGoesWithIt", {MarkedEarlierOutput}, Converted, Result},
+        FaultCase{"Refused", {MarkedInput, SetMark}, WriteFailed, EarlierContent},
+        FaultCase{"RefusedInPlace",
+                  {MarkedInput, SetMark, OutputInUse},
+                  WriteFailed,
+                  EarlierContent,
+                  false,
+                  kWholeWait},
+        FaultCase{"Unreadable", {UnreadableMark}, WriteFailed, EarlierContent}),
+    testing::CaseName());
+
+// What protects the earlier output is the result's from its creation on, before a byte of it is
+// written; what hides it, only once it is complete, so that a temporary left behind can be seen.
+TEST(ResultSteps, ProtectionFirstHidingLast)
+{
+    ScratchDir dir;
+    dir.Write("in.bin", {1, 2});
+    dir.Write("inchg.bin", {9});
+    FaultyFileAccess files({MarkedInput}, SIZE_MAX);
+    files.marks[dir.PathOf("in.bin")] = kMark;
+    ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), Converted);
+    EXPECT_EQ(files.steps,
+              (std::vector<std::string>{"create, protected as inchg.bin",
+                                        "mark temporary",
+                                        "first write to temporary",
+                                        "attributes of inchg.bin to temporary",
+                                        "replace"}));
+
+    FaultyFileAccess held({Replace, Remove}, SIZE_MAX);
+    ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, held), WriteFailed);
+    ASSERT_FALSE(held.steps.empty());
+    EXPECT_EQ(held.steps.back(), "unhide temporary");
+}
 
 // The name says what the file is and whose it is: a temporary of another run is left alone, and
 // one of a killed run can be told by its process id.
@@ -290,7 +444,7 @@ TEST(TemporaryName, NamesTheOutputAndTheProcess)
     EXPECT_EQ(files.created,
               std::vector<std::string>{dir.PathOf("inchg.bin.quorvane-" + process + "-1.tmp")});
 
-    FaultyFileAccess tooLong({FullNameTooLong}, SIZE_MAX);
+    FaultyFileAccess tooLong({FullNameRefused}, SIZE_MAX);
     ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, tooLong), Converted);
     EXPECT_EQ(tooLong.created,
               (std::vector<std::string>{dir.PathOf("inchg.bin.quorvane-" + process + "-1.tmp"),

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "forwarding_file_access.h"
 #include "word_rotation.h"
 
 namespace {
@@ -38,36 +39,26 @@ private:
 };
 
 // The system's own file access, with every file written slowed down.
-class SlowFileAccess final : public FileAccess {
+class SlowFileAccess final : public testing::ForwardingFileAccess {
 public:
     explicit SlowFileAccess(std::chrono::milliseconds pause) : m_pause(pause) {}
 
-    std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
-    {
-        return SystemFileAccess().OpenForReading(path);
-    }
     WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
-        WriteOpen opened = SystemFileAccess().OpenForWriting(path, how);
+        return Slowed(ForwardingFileAccess::OpenForWriting(path, how));
+    }
+    WriteOpen CreateNew(const std::string& path, const std::string& model) override
+    {
+        return Slowed(ForwardingFileAccess::CreateNew(path, model));
+    }
+
+private:
+    WriteOpen Slowed(WriteOpen opened) const
+    {
         if (opened.file) opened.file = std::make_unique<SlowFile>(std::move(opened.file), m_pause);
         return opened;
     }
-    void CopyAttributes(const std::string& from, const std::string& to) noexcept override
-    {
-        SystemFileAccess().CopyAttributes(from, to);
-    }
-    FileChange Replace(const std::string& from, const std::string& to) override
-    {
-        return SystemFileAccess().Replace(from, to);
-    }
-    FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
-    {
-        return SystemFileAccess().Remove(path, identity);
-    }
-    void Pause(std::chrono::milliseconds span) noexcept override { SystemFileAccess().Pause(span); }
-    unsigned long ProcessId() const override { return SystemFileAccess().ProcessId(); }
 
-private:
     std::chrono::milliseconds m_pause;
 };
 

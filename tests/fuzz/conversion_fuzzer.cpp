@@ -1,6 +1,6 @@
 // The conversion over random inputs, in a small file system held in memory, served in reads of
 // sizes the fuzz data chooses (so lone bytes are carried across blocks). The fuzz data also chooses
-// whether an earlier output exists, whether another program has it open, whether the folder takes
+// whether an earlier output exists, whether another program keeps it open, whether the folder takes
 // new files, and at most one fault at a point of its choosing, among them another program holding
 // the output or the temporary for a number of tries. The outcome must name the fault, the
 // output's name must hold the word-at-a-time rotation or what it held before (or nothing, where
@@ -111,19 +111,37 @@ public:
             if (Fire(Fault::OpenInPlace)) return {};
             if (!exists) stored[path] = {{}, m_lastNumber++};
             break;
-        case WriteOpening::New:
-            Require(path.starts_with(kOutputPath + ".quorvane-"), "a temporary not named after the output");
-            if (exists) return {nullptr, WriteRefusal::Taken};
-            if (!plan.folderTakesNewFiles || Fire(Fault::CreateTemporary)) return {};
-            stored[path] = {{}, m_lastNumber++};
-            break;
         }
+        return {std::make_unique<File>(*this, path, false)};
+    }
+    WriteOpen CreateNew(const std::string& path, const std::string& model) override
+    {
+        Require(IsTemporary(path), "a temporary not named after the output or the program");
+        Require(model == kOutputPath, "a temporary protected as something other than the output");
+        if (stored.contains(path)) return {nullptr, WriteRefusal::Taken};
+        if (!plan.folderTakesNewFiles || Fire(Fault::CreateTemporary)) return {};
+        stored[path] = {{}, m_lastNumber++};
         return {std::make_unique<File>(*this, path, false)};
     }
     void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        Require(from == kOutputPath && stored.contains(from) && IsTemporary(to),
-                "attributes were copied other than from the earlier output to a temporary");
+        Require(from == kOutputPath && stored.contains(to) && IsTemporary(to),
+                "attributes were copied other than from the output to a temporary");
+    }
+    void Unhide(const std::string& path) noexcept override
+    {
+        Require(stored.contains(path) && IsTemporary(path),
+                "something other than a temporary left was unhidden");
+    }
+    ZoneMark ZoneMarkOf(const std::string& path) override
+    {
+        Require(path == kInputPath, "a mark looked for on something other than the input");
+        return {};
+    }
+    bool SetZoneMark(const std::string&, const std::string&) override
+    {
+        Require(false, "a mark was given where the input has none");
+        return false;
     }
     FileChange Replace(const std::string& from, const std::string& to) override
     {
@@ -223,7 +241,10 @@ private:
         std::size_t m_position = 0;
     };
 
-    static bool IsTemporary(const std::string& path) { return path.starts_with(kOutputPath + ".quorvane-"); }
+    static bool IsTemporary(const std::string& path)
+    {
+        return path.starts_with(kOutputPath + ".quorvane-") || path.starts_with("quorvane-");
+    }
 
     // Another program holds a file for the first faultyCall tries; it has its way once it
     // outlasts them all.
@@ -251,7 +272,7 @@ ConversionOutcome ExpectedOutcome(std::optional<Fault> fired)
 {
     if (!fired) return ConversionOutcome::Converted;
     switch (*fired) {
-    case Fault::CreateTemporary:  // the output is then written in place
+    case Fault::CreateTemporary:  // the short name is taken instead
     case Fault::OutputHeld: break;
     case Fault::OpenInput:
     case Fault::OpenOutput:
@@ -283,14 +304,14 @@ void CheckConversion(FuzzedDataProvider& data)
     const ConversionOutcome outcome = ConvertFile(kInputPath, {}, files);
 
     Require(files.openFiles == 0, "a file was left open");
-    Require(files.pauses <= 2 * (kTries - 1), "another program was waited for past the bound");
+    // At most three waits: the first look at the output, the move, the removal of the temporary.
+    Require(files.pauses <= 3 * (kTries - 1), "another program was waited for past the bound");
     Require(outcome == ExpectedOutcome(files.fired), "the outcome does not name the fault that happened");
     Require(files.stored.at(kInputPath).content == input, "the input was changed");
     // A temporary held past both waits stays; nothing else may.
     const std::size_t expectedFiles = (outcome == ConversionOutcome::Converted || plan.outputExists ? 2 : 1) +
         (files.fired == Fault::TemporaryHeld ? 1 : 0);
-    const bool inPlace = (plan.outputExists && plan.outputInUse) || !plan.folderTakesNewFiles ||
-        files.fired == Fault::CreateTemporary;
+    const bool inPlace = (plan.outputExists && plan.outputInUse) || !plan.folderTakesNewFiles;
     const auto output = files.stored.find(kOutputPath);
     switch (outcome) {
     case ConversionOutcome::Converted:
