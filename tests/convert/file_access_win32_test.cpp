@@ -6,6 +6,7 @@
 #include "case_name.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "scratch_dir.h"
 #include "word_rotation.h"
@@ -162,6 +163,43 @@ INSTANTIATE_TEST_SUITE_P(
                                  kReadWrite | FILE_SHARE_DELETE,
                                  FileChange::TargetHeld}),
     testing::CaseName());
+
+// Windows keeps the mark of a downloaded file in a stream that moves with its file. Wine keeps a
+// stream as a file of the stream's name beside its file, which stays where it was written: there,
+// the mark is found under the temporary's name.
+TEST(Win32FileAccess, ResultCarriesTheInputsMarkOfOrigin)
+{
+    const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    const std::string temporary =
+        ".quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp:Zone.Identifier";
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("in.bin:Zone.Identifier", Bytes(mark.begin(), mark.end()));
+    dir.Write("plain.bin", {0x34, 0x12});
+    for (const char* input : {"in.bin", "plain.bin"})
+        ASSERT_EQ(ConvertFile(dir.PathOf(input), {}, SystemFileAccess()), ConversionOutcome::Converted);
+
+    const std::optional<Bytes> marked = dir.Read("inchg.bin:Zone.Identifier");
+    EXPECT_EQ(marked ? marked : dir.Read("inchg.bin" + temporary), Bytes(mark.begin(), mark.end()));
+    EXPECT_FALSE(dir.Exists("plainchg.bin:Zone.Identifier") || dir.Exists("plainchg.bin" + temporary));
+}
+
+// Only a name already taken is worth another number; every other refusal (a folder not found, a
+// name the system will not have, a path too long) is one the short name may not meet.
+TEST(Win32FileAccess, NewFileTellsATakenNameFromOtherRefusals)
+{
+    ScratchDir dir;
+    dir.Write("taken.tmp", {1});
+    const std::string tooLong = dir.PathOf(std::string(300 - dir.PathOf("").size(), 'n'));
+    for (const auto& [path, refusal] : {std::pair{dir.PathOf("taken.tmp"), WriteRefusal::Taken},
+                                        std::pair{dir.PathOf("missing\\a.tmp"), WriteRefusal::Other},
+                                        std::pair{dir.PathOf("a<b.tmp"), WriteRefusal::Other},
+                                        std::pair{tooLong, WriteRefusal::Other}}) {
+        const WriteOpen created = SystemFileAccess().CreateNew(path, dir.PathOf("none.bin"));
+        EXPECT_FALSE(created.file) << path;
+        EXPECT_EQ(created.refusal, refusal) << path;
+    }
+}
 
 TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
 {

@@ -1,0 +1,80 @@
+#include "linux_side.h"
+
+#include <cstdlib>
+
+#include "windows_of.h"
+
+namespace quorvane::gui {
+namespace {
+
+// Wine starts a Linux program named by its path on drive Z:, as it would a Windows one.
+constexpr const char* kShell = "Z:\\bin\\sh";
+
+// Starts a Linux command. Wine gives no handle to wait for a Linux program by, nor its exit status:
+// a caller looks for the command's effect instead.
+bool StartOnLinux(const std::string& command)
+{
+    std::string commandLine = std::string(kShell) + " -c \"" + command + '"';
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    return ::CreateProcessA(
+        kShell, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+}
+
+// Wine's own name for a Windows path on the Linux side; nothing on Windows.
+std::optional<std::string> LinuxPathOf(const std::string& path)
+{
+    using UnixFileName = char* (*)(const wchar_t*);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+    if (unixFileName == nullptr) return std::nullopt;
+    const std::wstring wide(path.begin(), path.end());
+    char* name = unixFileName(wide.c_str());
+    if (name == nullptr) return std::nullopt;
+    std::string linuxPath = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return linuxPath;
+}
+
+}  // namespace
+
+RootFolderDrive::RootFolderDrive(const std::string& folder)
+{
+    const std::optional<std::string> target = LinuxPathOf(folder);
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!target || prefix == nullptr) {
+        m_unavailable = "not under Wine: a drive is mapped to a folder by Wine's Linux side";
+        return;
+    }
+    if (::GetFileAttributesA(kShell) == INVALID_FILE_ATTRIBUTES) {
+        m_unavailable = "Wine shows no Linux file system as drive Z:, so no Linux program can map a drive";
+        return;
+    }
+    const DWORD used = ::GetLogicalDrives();
+    char letter = 'Q';
+    while (letter <= 'Y' && (used & (1u << (letter - 'A'))) != 0) ++letter;
+    m_link = std::string(prefix) + "/dosdevices/" + static_cast<char>(letter - 'A' + 'a') + ':';
+    const std::string root = std::string{letter} + ":\\";
+    if (letter <= 'Y' && StartOnLinux("ln -s '" + *target + "' '" + m_link + "'") &&
+        WaitFor([&] { return ::GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+        m_letter = letter;
+    } else {
+        m_unavailable = "no free drive letter could be mapped on the Linux side";
+    }
+}
+
+RootFolderDrive::~RootFolderDrive()
+{
+    const std::optional<std::string> root = Root();
+    if (!root || !StartOnLinux("rm -f '" + m_link + "'")) return;
+    WaitFor([&] { return ::GetFileAttributesA(root->c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+std::optional<std::string> RootFolderDrive::Root() const
+{
+    if (m_letter == 0) return std::nullopt;
+    return std::string{m_letter} + ":\\";
+}
+
+}  // namespace quorvane::gui
