@@ -55,8 +55,7 @@ enum class FileChange {
     FileHeld,      // another program has the file moved or removed open, without sharing its deletion
     TargetHeld,    // Replace: another program has the file to be replaced open
     TargetLocked,  // Replace: the file to be replaced may not be deleted, but may still be written
-    Failed,        // anything else, the moved file's own deletion forbidden among it: a try would
-                   // fail the same way
+    Failed,        // anything else, the moved file's own deletion forbidden say: it would fail again
 };
 
 // Windows' mark of a file that came from another zone, the internet say: its Zone.Identifier
@@ -81,15 +80,17 @@ public:
     virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
     virtual WriteOpen OpenForWriting(const std::string& path, WriteOpening how) = 0;
     // A new file under a name that nothing had, for a result that is to take the place of the file
-    // at model. Where there is such a file, the new one is protected as it is (access permissions,
-    // and compression and encryption as far as the system allows) before a byte is written; where
-    // that protection cannot be given, no file is made.
+    // at model. Where there is such a file, the new one is protected as it is before a byte is
+    // written: its access permissions and compression as far as the system allows, and its
+    // encryption, without which no file is made.
     virtual WriteOpen CreateNew(const std::string& path, const std::string& model) = 0;
     // Gives the closed file at to the attributes a user sets on the file at from, where there is one.
     virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
     // Makes a file left behind visible where it had been hidden, so that the user can delete it.
     virtual void Unhide(const std::string& path) noexcept = 0;
+    // The file's mark of origin; looking for one where there is none costs one open that fails.
     virtual ZoneMark ZoneMarkOf(const std::string& path) = 0;
+    // Gives the file a mark of origin; false if the system keeps none or refuses it.
     virtual bool SetZoneMark(const std::string& path, const std::string& text) = 0;
     // Puts the closed file at from in the place of to, in one step, replacing any file there.
     virtual FileChange Replace(const std::string& from, const std::string& to) = 0;

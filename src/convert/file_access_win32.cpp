@@ -92,8 +92,7 @@ public:
 
     const FileIdentity& Identity() const override { return m_identity; }
 
-    // Compresses what is written from now on as the file system compresses its files (NTFS), where
-    // it can: a result that would fit on the disk only compressed fails to write all the same.
+    // Has the file system compress the file as it is written, where the volume can (NTFS).
     void Compress()
     {
         USHORT format = COMPRESSION_FORMAT_DEFAULT;
