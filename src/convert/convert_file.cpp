@@ -91,17 +91,20 @@ ConversionOutcome WriteInPlace(Source source,
 }
 
 // A new file beside the output, under a name of its own that says what it is, protected as the
-// earlier output is. Where the system refuses the usual name for anything but its being taken (a
-// path or a name too long, which Windows tells in several ways), the short form is tried.
+// earlier output is, if there is one. Where the system refuses the usual name for anything but its
+// being taken (a path or a name too long, which Windows tells in several ways), the short form is
+// tried.
 WriteOpen CreateTemporary(const std::string& outputPath,
+                          bool replacing,
                           const LeadByteSet& leadBytes,
                           FileAccess& files,
                           std::string& temporaryPath)
 {
+    const std::string model = replacing ? outputPath : std::string{};
     for (const TemporaryForm form : {TemporaryForm::Full, TemporaryForm::Short}) {
         for (unsigned attempt = 1; attempt <= kTemporaryAttempts; ++attempt) {
             temporaryPath = TemporaryPathFor(outputPath, leadBytes, form, files.ProcessId(), attempt);
-            WriteOpen created = files.CreateNew(temporaryPath, outputPath);
+            WriteOpen created = files.CreateNew(temporaryPath, model);
             if (created.file) return created;
             if (created.refusal != WriteRefusal::Taken) break;
         }
@@ -130,13 +133,14 @@ ConversionOutcome CopyIntoPlace(const std::string& temporaryPath,
 // either file for a moment is waited out, bounded.
 ConversionOutcome ConvertThroughTemporary(Source input,
                                           const std::string& outputPath,
+                                          bool replacing,
                                           const LeadByteSet& leadBytes,
                                           FileAccess& files,
                                           std::span<std::byte> buffer)
 {
     std::string temporaryPath;
     const std::unique_ptr<OpenFile> temporary =
-        CreateTemporary(outputPath, leadBytes, files, temporaryPath).file;
+        CreateTemporary(outputPath, replacing, leadBytes, files, temporaryPath).file;
     // A folder may let its files be changed but no file be added.
     if (!temporary) return WriteInPlace(input, RotateWords, outputPath, files, buffer);
 
@@ -145,7 +149,7 @@ ConversionOutcome ConvertThroughTemporary(Source input,
         : ConversionOutcome::WriteFailed;
     outcome = CloseBoth(outcome, input.file, *temporary);
     if (outcome == ConversionOutcome::Converted) {
-        files.CopyAttributes(outputPath, temporaryPath);
+        if (replacing) files.CopyAttributes(outputPath, temporaryPath);
         const FileChange moved =
             WaitOutHolders(files, [&] { return files.Replace(temporaryPath, outputPath); });
         if (moved == FileChange::Done) return outcome;
@@ -179,10 +183,11 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
         const bool isInput = SameFile(existing.file->Identity(), input->Identity());
         existing.file->Close();
         if (isInput) return ConversionOutcome::OpenFailed;
-        return ConvertThroughTemporary(source, outputPath, leadBytes, files, buffer);
+        return ConvertThroughTemporary(source, outputPath, true, leadBytes, files, buffer);
     }
     switch (existing.refusal) {
-    case WriteRefusal::Missing: return ConvertThroughTemporary(source, outputPath, leadBytes, files, buffer);
+    case WriteRefusal::Missing:
+        return ConvertThroughTemporary(source, outputPath, false, leadBytes, files, buffer);
     // Another program, a viewer say, keeps the output open: Windows will not replace it then, but
     // it can still be written where it is if that program shares writing.
     case WriteRefusal::InUse: return WriteInPlace(source, RotateWords, outputPath, files, buffer);

@@ -80,11 +80,11 @@ public:
     virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
     virtual WriteOpen OpenForWriting(const std::string& path, WriteOpening how) = 0;
     // A new file under a name that nothing had, for a result that is to take the place of the file
-    // at model. Where there is such a file, the new one is protected as it is before a byte is
-    // written: its access permissions and compression as far as the system allows, and its
+    // at model (empty where it replaces none). The new one is protected as that file is before a
+    // byte is written: its access permissions and compression as far as the system allows, and its
     // encryption, without which no file is made.
     virtual WriteOpen CreateNew(const std::string& path, const std::string& model) = 0;
-    // Gives the closed file at to the attributes a user sets on the file at from, where there is one.
+    // Gives the closed file at to the attributes a user sets on the file at from.
     virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
     // Makes a file left behind visible where it had been hidden, so that the user can delete it.
     virtual void Unhide(const std::string& path) noexcept = 0;

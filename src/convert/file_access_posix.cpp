@@ -140,7 +140,7 @@ WriteOpen CreateToWrite(const std::string& path, const std::string& model)
 {
     constexpr mode_t kPermissions = S_IRWXU | S_IRWXG | S_IRWXO;
     struct stat modelStatus {};
-    const bool hasModel = ::stat(model.c_str(), &modelStatus) == 0;
+    const bool hasModel = !model.empty() && ::stat(model.c_str(), &modelStatus) == 0;
     const mode_t initial = hasModel ? (modelStatus.st_mode & S_IRWXU) : 0666;
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, initial);
     if (descriptor < 0) return {nullptr, errno == EEXIST ? WriteRefusal::Taken : WriteRefusal::Other};

@@ -248,7 +248,8 @@ public:
     WriteOpen CreateNew(const std::string& path, const std::string& model) override
     {
         auto file = std::make_unique<Win32File>();
-        const DWORD modelAttributes = GetFileAttributesA(model.c_str());
+        const DWORD modelAttributes =
+            model.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(model.c_str());
         const bool hasModel = modelAttributes != INVALID_FILE_ATTRIBUTES;
         const bool encrypted = hasModel && (modelAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0;
         const HANDLE handle = Open(path,

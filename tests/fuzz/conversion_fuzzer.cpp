@@ -117,7 +117,8 @@ public:
     WriteOpen CreateNew(const std::string& path, const std::string& model) override
     {
         Require(IsTemporary(path), "a temporary not named after the output or the program");
-        Require(model == kOutputPath, "a temporary protected as something other than the output");
+        Require(model == (plan.outputExists ? kOutputPath : ""),
+                "a temporary protected as something other than the earlier output");
         if (stored.contains(path)) return {nullptr, WriteRefusal::Taken};
         if (!plan.folderTakesNewFiles || Fire(Fault::CreateTemporary)) return {};
         stored[path] = {{}, m_lastNumber++};
@@ -125,8 +126,8 @@ public:
     }
     void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        Require(from == kOutputPath && stored.contains(to) && IsTemporary(to),
-                "attributes were copied other than from the output to a temporary");
+        Require(from == kOutputPath && stored.contains(from) && IsTemporary(to),
+                "attributes were copied other than from the earlier output to a temporary");
     }
     void Unhide(const std::string& path) noexcept override
     {
