@@ -69,10 +69,12 @@ struct Source {
 // Writes over the output itself, where it cannot be replaced as a whole: from the input, rotated,
 // or from a finished result as it is. An incomplete output must not be taken for a result: it is
 // emptied while still open, in case its removal is refused (another program holding it without
-// sharing deletion), then removed if it is still the file we wrote.
+// sharing deletion), then removed if it is still the file we wrote. An earlier output that cannot
+// be given the input's mark is kept as it was; an output that the open made is removed.
 ConversionOutcome WriteInPlace(Source source,
                                BlockShape shape,
                                const std::string& outputPath,
+                               bool replacing,
                                FileAccess& files,
                                std::span<std::byte> buffer)
 {
@@ -80,7 +82,11 @@ ConversionOutcome WriteInPlace(Source source,
     // Opened without truncation, so that a name leading back to the source is caught before a byte
     // of it is lost.
     if (!output || SameFile(output->Identity(), source.file.Identity())) return ConversionOutcome::OpenFailed;
-    if (!CarryZoneMark(source.mark, outputPath, files)) return ConversionOutcome::WriteFailed;
+    if (!CarryZoneMark(source.mark, outputPath, files)) {
+        output->Close();
+        if (!replacing) files.Remove(outputPath, output->Identity());
+        return ConversionOutcome::WriteFailed;
+    }
     if (!output->Truncate()) return ConversionOutcome::OpenFailed;
 
     ConversionOutcome outcome = CopyBlocks(source.file, *output, buffer, shape);
@@ -124,7 +130,8 @@ ConversionOutcome CopyIntoPlace(const std::string& temporaryPath,
 {
     const std::unique_ptr<OpenFile> result = files.OpenForReading(temporaryPath);
     if (!result || !SameFile(result->Identity(), temporary)) return ConversionOutcome::WriteFailed;
-    const ConversionOutcome outcome = WriteInPlace({*result, mark}, KeepAsIs, outputPath, files, buffer);
+    const ConversionOutcome outcome =
+        WriteInPlace({*result, mark}, KeepAsIs, outputPath, true, files, buffer);
     return outcome == ConversionOutcome::OpenFailed ? ConversionOutcome::WriteFailed : outcome;
 }
 
@@ -142,7 +149,7 @@ ConversionOutcome ConvertThroughTemporary(Source input,
     const std::unique_ptr<OpenFile> temporary =
         CreateTemporary(outputPath, replacing, leadBytes, files, temporaryPath).file;
     // A folder may let its files be changed but no file be added.
-    if (!temporary) return WriteInPlace(input, RotateWords, outputPath, files, buffer);
+    if (!temporary) return WriteInPlace(input, RotateWords, outputPath, replacing, files, buffer);
 
     ConversionOutcome outcome = CarryZoneMark(input.mark, temporaryPath, files)
         ? CopyBlocks(input.file, *temporary, buffer, RotateWords)
@@ -190,7 +197,7 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
         return ConvertThroughTemporary(source, outputPath, false, leadBytes, files, buffer);
     // Another program, a viewer say, keeps the output open: Windows will not replace it then, but
     // it can still be written where it is if that program shares writing.
-    case WriteRefusal::InUse: return WriteInPlace(source, RotateWords, outputPath, files, buffer);
+    case WriteRefusal::InUse: return WriteInPlace(source, RotateWords, outputPath, true, files, buffer);
     default: return ConversionOutcome::OpenFailed;
     }
 }

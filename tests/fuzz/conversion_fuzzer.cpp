@@ -1,10 +1,11 @@
 // The conversion over random inputs, in a small file system held in memory, served in reads of
 // sizes the fuzz data chooses (so lone bytes are carried across blocks). The fuzz data also chooses
 // whether an earlier output exists, whether another program keeps it open, whether the folder takes
-// new files, and at most one fault at a point of its choosing, among them another program holding
-// the output or the temporary for a number of tries. The outcome must name the fault, the
-// output's name must hold the word-at-a-time rotation or what it held before (or nothing, where
-// the output had to be written in place), and no file may be left open or behind.
+// new files, whether the input carries a mark of origin, and at most one fault at a point of its
+// choosing, among them another program holding the output or the temporary for a number of tries.
+// The outcome must name the fault, the output's name must hold the word-at-a-time rotation, with
+// the input's mark exactly where it has one, or what it held before (or nothing, where the output
+// had to be written in place), and no file may be left open or behind.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -40,9 +41,12 @@ enum class Fault {
     CloseInput,
     CloseOutput,
     Replace,
-    OutputHeld,     // the first faultyCall replacements are refused; past the wait, written in place
-    TemporaryHeld,  // the first faultyCall replacements and removals are refused
-    kMaxValue = TemporaryHeld
+    OutputHeld,      // the first faultyCall replacements are refused; past the wait, written in place
+    TemporaryHeld,   // the first faultyCall replacements and removals are refused
+    OutputLookedAt,  // the first faultyCall looks at the earlier output find it in use
+    OutputLocked,    // the earlier output may not be deleted: written in place at once
+    Mark,            // the result cannot be given the input's mark
+    kMaxValue = Mark
 };
 
 // How often the last step is tried before it is given up: once, then after every pause.
@@ -55,11 +59,13 @@ struct Plan {
     bool outputExists = true;
     bool outputInUse = false;  // another program has the earlier output open, sharing it
     bool folderTakesNewFiles = true;
+    bool inputMarked = false;  // the input came from the internet
 };
 
 const std::string kInputPath = "in.bin";
 const std::string kOutputPath = "inchg.bin";
 const Bytes kEarlierOutput(3, 0x5A);
+const std::string kMark = "[ZoneTransfer]\r\nZoneId=3\r\n";
 
 struct StoredFile {
     Bytes content;
@@ -80,10 +86,12 @@ public:
     {
         stored[kInputPath] = {input, m_lastNumber++};
         if (plan.outputExists) stored[kOutputPath] = {kEarlierOutput, m_lastNumber++};
+        if (plan.inputMarked) marks[kInputPath] = kMark;
     }
 
     const Plan plan;
     std::map<std::string, StoredFile> stored;
+    std::map<std::string, std::string> marks;  // which moves and goes with its file, as a stream
     std::optional<Fault> fired;
     int openFiles = 0;
     unsigned pauses = 0;
@@ -104,7 +112,8 @@ public:
             Require(path == kOutputPath, "an open alone of something other than the output");
             if (!exists) return {nullptr, WriteRefusal::Missing};
             if (Fire(Fault::OpenOutput)) return {};
-            if (plan.outputInUse) return {nullptr, WriteRefusal::InUse};
+            if (plan.outputInUse || HeldUp(Fault::OutputLookedAt, m_looks))
+                return {nullptr, WriteRefusal::InUse};
             break;
         case WriteOpening::Shared:
             Require(path == kOutputPath, "something other than the output written in place");
@@ -137,12 +146,17 @@ public:
     ZoneMark ZoneMarkOf(const std::string& path) override
     {
         Require(path == kInputPath, "a mark looked for on something other than the input");
-        return {};
+        if (!plan.inputMarked) return {};
+        return {ZoneMark::State::Present, kMark};
     }
-    bool SetZoneMark(const std::string&, const std::string&) override
+    bool SetZoneMark(const std::string& path, const std::string& text) override
     {
-        Require(false, "a mark was given where the input has none");
-        return false;
+        Require(plan.inputMarked && text == kMark, "a mark other than the input's was given");
+        Require(stored.contains(path) && (path == kOutputPath || IsTemporary(path)),
+                "a mark given to something other than the output or a temporary");
+        if (Fire(Fault::Mark)) return false;
+        marks[path] = text;
+        return true;
     }
     FileChange Replace(const std::string& from, const std::string& to) override
     {
@@ -153,8 +167,12 @@ public:
         if (Fire(Fault::Replace)) return FileChange::Failed;
         if (HeldUp(Fault::OutputHeld, m_replaces)) return FileChange::TargetHeld;
         if (HeldUp(Fault::TemporaryHeld, m_replaces)) return FileChange::FileHeld;
+        if (Fire(Fault::OutputLocked) && stored.contains(to)) return FileChange::TargetLocked;
         stored[to] = stored[from];
         stored.erase(from);
+        marks.erase(to);
+        if (marks.contains(from)) marks[to] = marks[from];
+        marks.erase(from);
         return FileChange::Done;
     }
     FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
@@ -164,6 +182,7 @@ public:
                 "something other than the file written was removed");
         if (IsTemporary(path) && HeldUp(Fault::TemporaryHeld, m_removals)) return FileChange::FileHeld;
         stored.erase(file);
+        marks.erase(path);
         return FileChange::Done;
     }
     void Pause(std::chrono::milliseconds) noexcept override { ++pauses; }
@@ -265,6 +284,7 @@ private:
     }
 
     std::uint8_t m_lastNumber = 1;
+    unsigned m_looks = 0;
     unsigned m_replaces = 0;
     unsigned m_removals = 0;
 };
@@ -274,7 +294,9 @@ ConversionOutcome ExpectedOutcome(std::optional<Fault> fired)
     if (!fired) return ConversionOutcome::Converted;
     switch (*fired) {
     case Fault::CreateTemporary:  // the short name is taken instead
-    case Fault::OutputHeld: break;
+    case Fault::OutputHeld:
+    case Fault::OutputLookedAt:
+    case Fault::OutputLocked: break;
     case Fault::OpenInput:
     case Fault::OpenOutput:
     case Fault::OpenInPlace:
@@ -284,7 +306,8 @@ ConversionOutcome ExpectedOutcome(std::optional<Fault> fired)
     case Fault::Write:
     case Fault::CloseOutput:
     case Fault::Replace:
-    case Fault::TemporaryHeld: return ConversionOutcome::WriteFailed;
+    case Fault::TemporaryHeld:
+    case Fault::Mark: return ConversionOutcome::WriteFailed;
     case Fault::None: break;
     }
     return ConversionOutcome::Converted;
@@ -299,6 +322,7 @@ void CheckConversion(FuzzedDataProvider& data)
     plan.outputExists = data.ConsumeBool();
     plan.outputInUse = data.ConsumeBool();
     plan.folderTakesNewFiles = data.ConsumeBool();
+    plan.inputMarked = data.ConsumeBool();
 
     const Bytes input = data.ConsumeRemainingBytes<std::uint8_t>();
     MemoryFileAccess files(plan, input);
@@ -318,6 +342,8 @@ void CheckConversion(FuzzedDataProvider& data)
     case ConversionOutcome::Converted:
         Require(output != files.stored.end() && output->second.content == testing::RotatedWords(input),
                 "the output is not the word-at-a-time rotation");
+        Require(files.marks.contains(kOutputPath) == plan.inputMarked,
+                "the output's mark is not the input's");
         break;
     case ConversionOutcome::OpenFailed:
         Require(plan.outputExists ? output->second.content == kEarlierOutput : output == files.stored.end(),
@@ -325,7 +351,8 @@ void CheckConversion(FuzzedDataProvider& data)
         break;
     case ConversionOutcome::ReadFailed:
     case ConversionOutcome::WriteFailed:
-        if (inPlace) {
+        // A refused mark stops a write in place before it begins.
+        if (inPlace && files.fired != Fault::Mark) {
             Require(output == files.stored.end(), "an incomplete output written in place was left behind");
             Require(files.stored.size() == 1, "a file was left behind");
             return;
