@@ -62,18 +62,20 @@ class HelpKey : public GuiTest, public ::testing::WithParamInterface<HelpFileCas
 
 TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
 {
-    StartOptions options;
+    std::string program = BuiltProgramPath();
     if (GetParam().copyName != nullptr) {
-        options.program = PathOf(GetParam().copyName);
-        ASSERT_TRUE(::CopyFileA(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
+        program = PathOf(GetParam().copyName);
+        ASSERT_TRUE(::CopyFileA(BuiltProgramPath().c_str(), program.c_str(), TRUE));
     }
+    StartOptions options;
+    options.program = Wide(program);
     StartProgram(options);
     app.PressKey(VK_F1);
 
     const MissingHelpFileQuestion question(app.ProcessId());
     ASSERT_NE(question.Box(), nullptr) << "no help request";
     const MessageBoxView box = ReadMessageBox(question.Box());
-    const std::string directory = options.program.substr(0, options.program.rfind('\\') + 1);
+    const std::string directory = program.substr(0, program.rfind('\\') + 1);
     EXPECT_NE(Upper(box.text).find(Upper(directory + GetParam().helpFileName)), std::string::npos)
         << box.text;
     EXPECT_EQ(box.owner, nullptr);

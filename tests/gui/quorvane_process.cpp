@@ -14,18 +14,19 @@ QuorvaneProcess::~QuorvaneProcess()
 
 bool QuorvaneProcess::Start(const StartOptions& options)
 {
-    std::string commandLine = '"' + options.program + '"';
-    if (!options.arguments.empty()) commandLine += ' ' + options.arguments;
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L'"' + options.program + L'"';
+    if (!options.arguments.empty()) commandLine += L' ' + Wide(options.arguments);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!::CreateProcessA(options.program.c_str(),
+    const std::wstring workingDirectory = Wide(options.workingDirectory);
+    if (!::CreateProcessW(options.program.c_str(),
                           commandLine.data(),
                           nullptr,
                           nullptr,
                           FALSE,
                           0,
                           nullptr,
-                          options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+                          workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
                           &startup,
                           &m_process)) {
         return false;
