@@ -15,6 +15,8 @@ git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 summary=()
+# scripts/wine-run writes down here every program that Wine failed to start and that it started again.
+export QUORVANE_RESTART_LOG=$logs/restarts
 
 # Runs the tests of one preset, keeping ctest's report to count them afterwards.
 run_tests() { scripts/with-display ctest --preset "$1" | tee "$logs/$1"; }
@@ -53,11 +55,12 @@ run_tests dist-i386
 run_tests dist-x64
 summary+=("release in dist/ built twice in two folders to the same bytes, stack protector in both editions; the x64 edition read back each released quorvane.exe: $(passed dist-i386) tests passed for i386, $(passed dist-x64) for x64")
 
-# Now and then Wine fails to start a program, which then ends at once without a word; the Windows
-# presets run a failed test once more, and every test that needed it is named here.
-retried=$(cat "$logs"/* | grep -E '\*\*\*(Failed|Exception|Timeout)' | sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*$/\1/' | sort -u || true)
-if [ -n "$retried" ]; then
-  summary+=("failed once and passed when run again: $(echo $retried)")
+# Wine's failed starts, each run once more by scripts/wine-run: counted and named. A test that ran
+# and failed is never run again: the command stops at it.
+if [ -s "$QUORVANE_RESTART_LOG" ]; then
+  summary+=("$(wc -l <"$QUORVANE_RESTART_LOG") restarts after Wine failed to start a program: $(paste -sd ';' "$QUORVANE_RESTART_LOG")")
+else
+  summary+=("no restart: Wine started every program")
 fi
 
 echo
