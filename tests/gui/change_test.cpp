@@ -44,7 +44,7 @@ TEST_P(MessageCaption, IsExecutableNameWithoutExtension)
 {
     StartOptions options;
     options.program = Wide(PathOf(GetParam().fileName));
-    ASSERT_TRUE(::CopyFileW(Wide(BuiltProgramPath()).c_str(), options.program.c_str(), TRUE));
+    ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
     StartProgram(options);
 
     const MessageBoxView box = Change();

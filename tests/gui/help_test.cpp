@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cwctype>
 
 #include "case_name.h"
 #include "gui_test.h"
+#include "under_wine.h"
 
 namespace quorvane::gui {
 namespace {
 
-std::string Upper(std::string text)
+std::wstring Upper(std::wstring text)
 {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
     return text;
 }
 
@@ -58,25 +59,32 @@ struct HelpFileCase {
     friend void PrintTo(const HelpFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HelpKey : public GuiTest, public ::testing::WithParamInterface<HelpFileCase> {};
+// Windows 10 and 11 have no engine for these help files, older ones their own: what it shows for a
+// missing file is not this one's question.
+class HelpKey : public GuiTest, public ::testing::WithParamInterface<HelpFileCase> {
+protected:
+    void SetUp() override
+    {
+        if (!testing::UnderWine()) GTEST_SKIP() << "reads the question of Wine's help engine (winhlp32)";
+    }
+};
 
 TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
 {
-    std::string program = BuiltProgramPath();
-    if (GetParam().copyName != nullptr) {
-        program = PathOf(GetParam().copyName);
-        ASSERT_TRUE(::CopyFileA(BuiltProgramPath().c_str(), program.c_str(), TRUE));
-    }
     StartOptions options;
-    options.program = Wide(program);
+    if (GetParam().copyName != nullptr) {
+        options.program = Wide(PathOf(GetParam().copyName));
+        ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
+    }
     StartProgram(options);
     app.PressKey(VK_F1);
 
     const MissingHelpFileQuestion question(app.ProcessId());
     ASSERT_NE(question.Box(), nullptr) << "no help request";
     const MessageBoxView box = ReadMessageBox(question.Box());
-    const std::string directory = program.substr(0, program.rfind('\\') + 1);
-    EXPECT_NE(Upper(box.text).find(Upper(directory + GetParam().helpFileName)), std::string::npos)
+    const std::wstring directory = options.program.substr(0, options.program.rfind(L'\\') + 1);
+    EXPECT_NE(Upper(Wide(box.text)).find(Upper(directory + Wide(GetParam().helpFileName))),
+              std::wstring::npos)
         << box.text;
     EXPECT_EQ(box.owner, nullptr);
     Answer(box.window, IDNO);
@@ -98,6 +106,7 @@ class HelpEngineMissing : public GuiTest {
 protected:
     void SetUp() override
     {
+        if (!testing::UnderWine()) GTEST_SKIP() << "needs Wine, with its help engine disabled";
         char overrides[256] = {};
         ::GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
         if (std::string(overrides).find("winhlp32.exe") == std::string::npos) {

@@ -23,7 +23,7 @@ TEST_F(LongChineseProgramPath, CaptionIsTheWholeName)
     ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
     StartOptions options;
     options.program = folder + L'\\' + name + L".exe";
-    ASSERT_TRUE(::CopyFileW(Wide(BuiltProgramPath()).c_str(), options.program.c_str(), TRUE));
+    ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
     StartProgram(options);
 
     const MessageBoxView box = Change();

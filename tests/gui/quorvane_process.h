@@ -20,7 +20,7 @@ constexpr int kChangeId = 1002;
 
 struct StartOptions {
     // In Unicode: a copy of the program may sit in a folder named in any script.
-    std::wstring program = Wide(BuiltProgramPath());
+    std::wstring program = BuiltProgramPath();
     std::string arguments;         // after the program's own name
     std::string workingDirectory;  // empty: the test program's own
 };
