@@ -25,6 +25,27 @@ std::wstring ModulePath()
     }
 }
 
+// The help engine is a program of its own, which reads the help file's path in the system's ANSI code
+// page. This program's may be another (UTF-8, as its manifest asks), in which WinHelpW would pass it.
+UINT SystemAnsiCodePage()
+{
+    DWORD codePage = CP_ACP;
+    ::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT,
+                     LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&codePage),
+                     sizeof codePage / sizeof(wchar_t));
+    return codePage;
+}
+
+// The path as the help engine reads it, or, where the system's code page lacks a character of it,
+// as WinHelpW passes it.
+BOOL AskHelpEngine(HWND window, const std::wstring& helpFilePath, DWORD topic)
+{
+    const std::optional<std::string> path = ExactAnsiText(helpFilePath, SystemAnsiCodePage());
+    return path ? ::WinHelpA(window, path->c_str(), HELP_CONTEXT, topic)
+                : ::WinHelpW(window, helpFilePath.c_str(), HELP_CONTEXT, topic);
+}
+
 }  // namespace
 
 CWinApp::CWinApp()
@@ -48,7 +69,7 @@ void CWinApp::OnHelp()
 {
     if (m_pMainWnd == nullptr) return;
     const DWORD topic = HID_BASE_RESOURCE + m_pMainWnd->m_nIDHelp;
-    if (!::WinHelpW(m_pMainWnd->m_hWnd, m_strHelpFilePath.c_str(), HELP_CONTEXT, topic)) {
+    if (!AskHelpEngine(m_pMainWnd->m_hWnd, m_strHelpFilePath, topic)) {
         AfxMessageBox(L"启动帮助失败。");
     }
 }

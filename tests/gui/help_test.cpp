@@ -54,8 +54,8 @@ private:
 
 struct HelpFileCase {
     const char* name;
-    const char* copyName;  // the program runs as a copy of this name, or as built
-    const char* helpFileName;
+    const wchar_t* copyName;  // the program runs as a copy of this name in the scratch folder, or as built
+    const wchar_t* helpFileName;
     friend void PrintTo(const HelpFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -73,7 +73,9 @@ TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
 {
     StartOptions options;
     if (GetParam().copyName != nullptr) {
-        options.program = Wide(PathOf(GetParam().copyName));
+        options.program = PathOf(GetParam().copyName);
+        const std::wstring folder = options.program.substr(0, options.program.rfind(L'\\'));
+        ::CreateDirectoryW(folder.c_str(), nullptr);
         ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
     }
     StartProgram(options);
@@ -83,8 +85,7 @@ TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
     ASSERT_NE(question.Box(), nullptr) << "no help request";
     const MessageBoxView box = ReadMessageBox(question.Box());
     const std::wstring directory = options.program.substr(0, options.program.rfind(L'\\') + 1);
-    EXPECT_NE(Upper(Wide(box.text)).find(Upper(directory + Wide(GetParam().helpFileName))),
-              std::wstring::npos)
+    EXPECT_NE(Upper(Wide(box.text)).find(Upper(directory + GetParam().helpFileName)), std::wstring::npos)
         << box.text;
     EXPECT_EQ(box.owner, nullptr);
     Answer(box.window, IDNO);
@@ -95,8 +96,12 @@ TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
 
 INSTANTIATE_TEST_SUITE_P(Table,
                          HelpKey,
-                         ::testing::Values(HelpFileCase{"AsBuilt", nullptr, "quorvane.HLP"},
-                                           HelpFileCase{"Renamed", "Tool.exe", "Tool.HLP"}),
+                         ::testing::Values(HelpFileCase{"AsBuilt", nullptr, L"quorvane.HLP"},
+                                           HelpFileCase{"Renamed", L"Tool.exe", L"Tool.HLP"},
+                                           // The engine reads the path in the system's code page (936
+                                           // here), not in the program's, UTF-8.
+                                           HelpFileCase{
+                                               "InChineseFolder", L"\u5E2E\u52A9\\Tool.exe", L"Tool.HLP"}),
                          testing::CaseName{});
 
 // Without its help engine, WinHelp fails at once instead of asking about the missing file. Wine takes
