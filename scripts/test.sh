@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the core natively under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then both Windows editions under Wine, with a virtual display when there is no real one, then the
-# release in dist/ (scripts/release.sh), whose files the tests read back. Where this machine cannot
+# release in dist/ (scripts/release.sh), whose files the tests read back, then each edition's test
+# bundle (scripts/bundle.sh) under Wine as Windows would see it. Where this machine cannot
 # run 32-bit programs, the i386 edition is built and read back as a file by the x64 edition's tests
 # instead of being run; the summary at the end says which editions ran.
 set -euo pipefail
@@ -40,7 +41,9 @@ done
 # build of them in another folder gives the same bytes.
 scripts/release.sh
 
+runs=(x64)
 if why_not=$(scripts/i386-runs); then
+  runs=(i386 x64)
   run_tests windows-i386
   summary+=("Windows i386 edition (quorvane.exe as designed) run under Wine: $(passed windows-i386) tests passed")
 else
@@ -54,6 +57,18 @@ summary+=("Windows x64 edition run under wine64: $(passed windows-x64) tests pas
 run_tests dist-i386
 run_tests dist-x64
 summary+=("release in dist/ built twice in two folders to the same bytes, stack protector in both editions; the x64 edition read back each released quorvane.exe: $(passed dist-i386) tests passed for i386, $(passed dist-x64) for x64")
+
+# Each edition's test bundle, and each that this machine runs, under Wine as Windows would see it:
+# unpacked on drive C: of a fresh prefix without drive Z:, the runner started with cmd.exe.
+scripts/bundle.sh
+for edition in "${runs[@]}"; do
+  scripts/with-display scripts/run-bundle-under-wine "$edition" | tee "$logs/bundle-$edition"
+  counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$logs/bundle-$edition")
+  reasons=$(sed -n '/^Skipped, by reason:$/,$p' "$logs/bundle-$edition" | tail -n +2 |
+    sed -E 's/^ *([0-9]+) +/\1 × /' | paste -sd ';' | sed 's/;/; /g')
+  summary+=("Windows $edition test bundle (build/bundles/quorvane-tests-$edition.zip) run by its run-tests.cmd under Wine's cmd.exe, on C: of a fresh prefix without drive Z:: $counts; skipped: ${reasons:-none}")
+done
+[ "${#runs[@]}" = 2 ] || summary+=("Windows i386 test bundle built but NOT RUN, because $why_not")
 
 # Wine's failed starts, each run once more by scripts/wine-run: counted and named. A test that ran
 # and failed is never run again: the command stops at it.
