@@ -38,12 +38,25 @@ std::uint64_t Difference(const Pixels& a, const Pixels& b)
     return sum;
 }
 
+// The box's icon control, told by its kind: Windows and Wine give it different ids.
+HWND IconControlOf(HWND box)
+{
+    for (HWND child : ChildrenOf(box)) {
+        const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+        if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON) return child;
+    }
+    return nullptr;
+}
+
 // The icon a box shows is a handle of the other process, which means nothing in this one; so the
 // icon control's pixels on the screen are compared with each of the system's icons drawn here on the
 // same background. The nearest is the one shown.
 BoxIcon IconShownBy(HWND control)
 {
     if (control == nullptr || !::IsWindowVisible(control)) return BoxIcon::None;
+    // Pixels as the screen has them: a program unaware of the display's scale would see them
+    // stretched, and its own icons drawn at another size, wherever the scale is not 100 %.
+    ::SetProcessDPIAware();
     const SIZE size{::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)};
     POINT origin{0, 0};
     ::ClientToScreen(control, &origin);
@@ -96,7 +109,7 @@ MessageBoxView ReadMessageBox(HWND box)
                         .owner = OwnerOf(box),
                         .caption = TextOf(box),
                         .text = TextOf(::GetDlgItem(box, kMessageBoxTextId)),
-                        .icon = IconShownBy(::GetDlgItem(box, kMessageBoxIconId)),
+                        .icon = IconShownBy(IconControlOf(box)),
                         .buttonIds = {}};
     for (HWND child : ChildrenOf(box)) {
         if (ClassOf(child) == "Button" && ::IsWindowVisible(child))
