@@ -62,6 +62,8 @@ public:
     // Waits for the process to end; its exit code, or nothing if it does not end.
     std::optional<DWORD> WaitForExit() const;
     bool IsRunning() const;
+    // How the program ended; nothing while it runs.
+    std::optional<DWORD> ExitCode() const;
     // Ends the program at once, as a user ending a program that does not respond would, and waits
     // until it is gone.
     void Kill() const;
