@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,20 @@ BoxIcon IconShownBy(HWND control)
     return nearest;
 }
 
+// A box that has just appeared may not have drawn its icon yet (seen once in 300 boxes): it is read
+// until an icon shows. Every box of this program has one; a control that never shows one is read as
+// none once the patience runs out.
+BoxIcon IconOf(HWND box)
+{
+    const HWND control = IconControlOf(box);
+    if (control == nullptr) return BoxIcon::None;
+    return WaitFor([&]() -> std::optional<BoxIcon> {
+               const BoxIcon shown = IconShownBy(control);
+               return shown == BoxIcon::None ? std::nullopt : std::optional(shown);
+           })
+        .value_or(BoxIcon::None);
+}
+
 }  // namespace
 
 bool IsMessageBox(HWND window)
@@ -109,7 +124,7 @@ MessageBoxView ReadMessageBox(HWND box)
                         .owner = OwnerOf(box),
                         .caption = TextOf(box),
                         .text = TextOf(::GetDlgItem(box, kMessageBoxTextId)),
-                        .icon = IconShownBy(IconControlOf(box)),
+                        .icon = IconOf(box),
                         .buttonIds = {}};
     for (HWND child : ChildrenOf(box)) {
         if (ClassOf(child) == "Button" && ::IsWindowVisible(child))
