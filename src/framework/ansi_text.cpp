@@ -1,16 +1,14 @@
 #include "ansi_text.h"
 
-namespace {
-
-// Converts the text, telling whether any character was replaced. UTF-8 holds every character but
-// a lone half of a surrogate pair, which it reports as an invalid character; it takes no other flag.
-std::optional<std::string> AnsiText(std::wstring_view text, UINT codePage, bool exact)
+// UTF-8 holds every character but a lone half of a surrogate pair, which it reports as an invalid
+// character; it takes no other flag. Other code pages tell a replaced character through the flag.
+std::optional<std::string> ExactAnsiText(std::wstring_view text, UINT codePage)
 {
     if (text.empty()) return std::string();
     const bool utf8 = codePage == CP_UTF8;
-    const DWORD flags = !exact ? 0 : utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL replaced = FALSE;
-    BOOL* const askReplaced = exact && !utf8 ? &replaced : nullptr;
+    BOOL* const askReplaced = utf8 ? nullptr : &replaced;
     const int length = static_cast<int>(text.size());
     const int size =
         ::WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, askReplaced);
@@ -18,18 +16,6 @@ std::optional<std::string> AnsiText(std::wstring_view text, UINT codePage, bool 
     std::string ansi(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(codePage, flags, text.data(), length, ansi.data(), size, nullptr, nullptr);
     return ansi;
-}
-
-}  // namespace
-
-std::optional<std::string> ExactAnsiText(std::wstring_view text, UINT codePage)
-{
-    return AnsiText(text, codePage, true);
-}
-
-std::string ShownAnsiText(std::wstring_view text, UINT codePage)
-{
-    return AnsiText(text, codePage, false).value_or(std::string());
 }
 
 std::wstring WideText(std::string_view ansi, UINT codePage)

@@ -14,6 +14,4 @@
 
 // The text in the code page exactly, or nothing when a character of it has no place there.
 std::optional<std::string> ExactAnsiText(std::wstring_view text, UINT codePage);
-// For texts only shown, where a look-alike does no harm.
-std::string ShownAnsiText(std::wstring_view text, UINT codePage);
 std::wstring WideText(std::string_view ansi, UINT codePage);

@@ -1,23 +1,11 @@
 #include "module_names.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-ModuleNames ModuleNamesFromPath(const std::string& modulePath)
+ModuleNames ModuleNamesFromPath(const std::wstring& modulePath)
 {
-    std::size_t nameStart = 0;
-    std::size_t extensionStart = std::string::npos;
-    for (std::size_t i = 0; i < modulePath.size(); ++i) {
-        const char byte = modulePath[i];
-        if (::IsDBCSLeadByte(static_cast<BYTE>(byte))) {
-            ++i;
-        } else if (byte == '\\' || byte == '/' || byte == ':') {
-            nameStart = i + 1;
-            extensionStart = std::string::npos;
-        } else if (byte == '.') {
-            extensionStart = i;
-        }
-    }
-    const std::string withoutExtension = modulePath.substr(0, extensionStart);
-    return {withoutExtension.substr(nameStart), withoutExtension + ".HLP"};
+    const std::size_t nameStart = modulePath.find_last_of(L"\\/:") + 1;  // npos + 1 is 0
+    const std::size_t dot = modulePath.rfind(L'.');
+    const std::size_t extensionStart =
+        dot != std::wstring::npos && dot >= nameStart ? dot : modulePath.size();
+    const std::wstring withoutExtension = modulePath.substr(0, extensionStart);
+    return {withoutExtension.substr(nameStart), withoutExtension + L".HLP"};
 }

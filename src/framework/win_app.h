@@ -21,16 +21,17 @@ public:
     virtual BOOL InitInstance() = 0;
     virtual int ExitInstance() { return 0; }
     // Shows a message owned by the main window, captioned with the application title.
-    virtual int DoMessageBox(const char* prompt, UINT type, UINT helpId);
+    virtual int DoMessageBox(const wchar_t* prompt, UINT type, UINT helpId);
     // Asks the system's help engine for the main window's topic of the application's help file.
     void OnHelp();
     // The system draws 3-D controls itself from version 4 on; older ones get no restyling.
     BOOL Enable3dControlsStatic();
 
     HINSTANCE m_hInstance = nullptr;
-    std::string m_strAppName;       // the executable's name without directory and extension
-    std::string m_strHelpFilePath;  // the executable's path with ".HLP" for its extension
-    CWnd* m_pMainWnd = nullptr;     // the main window, for exactly the time it exists
+    // In Unicode, so that a path in any script is whole whatever the code page.
+    std::wstring m_strAppName;       // the executable's name without directory and extension
+    std::wstring m_strHelpFilePath;  // the executable's path with ".HLP" for its extension
+    CWnd* m_pMainWnd = nullptr;      // the main window, for exactly the time it exists
 
 private:
     friend int AfxWinMain(HINSTANCE instance) noexcept;
@@ -39,6 +40,8 @@ private:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
+int AfxMessageBox(const wchar_t* text, UINT type = MB_OK, UINT helpId = 0);
+// A text in the ANSI code page.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 
 // Start-up and shutdown of the process around the application's InitInstance; -1 when there is no

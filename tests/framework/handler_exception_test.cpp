@@ -17,13 +17,13 @@ namespace {
 class CRecordingApp : public CWinApp {
 public:
     struct Shown {
-        std::string prompt;
+        std::wstring prompt;
         CWnd* mainWnd;  // the owner the box would have had
     };
 
     CRecordingApp() { m_hInstance = ::GetModuleHandleA(nullptr); }
     BOOL InitInstance() override { return FALSE; }
-    int DoMessageBox(const char* prompt, UINT, UINT) override
+    int DoMessageBox(const wchar_t* prompt, UINT, UINT) override
     {
         m_shown.push_back({prompt, m_pMainWnd});
         return IDOK;
@@ -69,7 +69,7 @@ private:
 struct ThrownCase {
     const char* name;
     std::function<void()> thrower;
-    std::string prompt;
+    std::wstring prompt;
     friend void PrintTo(const ThrownCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -91,11 +91,11 @@ TEST_P(HandlerException, IsShownAndDialogGoesOn)
 INSTANTIATE_TEST_SUITE_P(
     Table,
     HandlerException,
-    ::testing::Values(ThrownCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "Not enough memory."},
+    ::testing::Values(ThrownCase{"OutOfMemory", [] { throw std::bad_alloc(); }, L"Not enough memory."},
                       ThrownCase{"StandardException",
                                  [] { throw std::runtime_error("the disk is on fire"); },
-                                 "Unexpected error: the disk is on fire"},
-                      ThrownCase{"AnythingElse", [] { throw 42; }, "Unexpected error."}),
+                                 L"Unexpected error: the disk is on fire"},
+                      ThrownCase{"AnythingElse", [] { throw 42; }, L"Unexpected error."}),
     quorvane::testing::CaseName());
 
 // An application whose start-up fails after it has named its main window.
@@ -114,7 +114,7 @@ TEST(WinMainException, IsShownWithoutTheGoneMainWindowAndRunFails)
     CFailingApp app;
     EXPECT_EQ(AfxWinMain(::GetModuleHandleA(nullptr)), -1);
     ASSERT_EQ(app.m_shown.size(), 1u);
-    EXPECT_EQ(app.m_shown[0].prompt, "Not enough memory.");
+    EXPECT_EQ(app.m_shown[0].prompt, L"Not enough memory.");
     EXPECT_EQ(app.m_shown[0].mainWnd, nullptr);
 }
 

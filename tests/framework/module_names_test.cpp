@@ -1,6 +1,3 @@
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include "module_names.h"
 
 #include <gtest/gtest.h>
@@ -11,34 +8,38 @@ namespace {
 
 struct ModuleCase {
     const char* name;
-    std::string path;
-    std::string title;
-    std::string helpFilePath;
+    std::wstring path;
+    std::wstring title;
+    std::wstring helpFilePath;
     friend void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ModuleNames936 : public ::testing::TestWithParam<ModuleCase> {};
+class ModuleNames : public ::testing::TestWithParam<ModuleCase> {};
 
-TEST_P(ModuleNames936, TitleIsFileNameWithoutExtension)
+TEST_P(ModuleNames, TitleIsFileNameWithoutExtension)
 {
-    // The test runner starts Windows programs under code page 936, where 0x95 0x5C is one character.
-    ASSERT_EQ(::GetACP(), 936u);
-    const ModuleNames names = ModuleNamesFromPath(GetParam().path);
+    const ::ModuleNames names = ModuleNamesFromPath(GetParam().path);
     EXPECT_EQ(names.title, GetParam().title);
     EXPECT_EQ(names.helpFilePath, GetParam().helpFilePath);
 }
 
+// Chinese characters fill three bytes each in UTF-8: 200 of them are far beyond a buffer of 260.
+const std::wstring kLongChineseFolder = L"C:\\" + std::wstring(100, L'\u6570') + L"\\";
+const std::wstring kLongChineseName(100, L'\u636E');
+
 INSTANTIATE_TEST_SUITE_P(
     Table,
-    ModuleNames936,
+    ModuleNames,
     ::testing::Values(
-        ModuleCase{"Plain", "C:\\apps\\quorvane.exe", "quorvane", "C:\\apps\\quorvane.HLP"},
-        ModuleCase{"Renamed", "C:\\apps\\Tool.exe", "Tool", "C:\\apps\\Tool.HLP"},
-        ModuleCase{"LastDotStartsExtension", "C:\\apps\\a.b.exe", "a.b", "C:\\apps\\a.b.HLP"},
-        ModuleCase{"DotInDirectoryIsNoExtension", "C:\\my.apps\\tool", "tool", "C:\\my.apps\\tool.HLP"},
-        ModuleCase{"ForwardSlashSeparates", "C:/apps/x.exe", "x", "C:/apps/x.HLP"},
-        ModuleCase{
-            "SecondByteBackslashIsNoSeparator", "C:\\apps\\\x95\\x.exe", "\x95\\x", "C:\\apps\\\x95\\x.HLP"}),
+        ModuleCase{"Plain", L"C:\\apps\\quorvane.exe", L"quorvane", L"C:\\apps\\quorvane.HLP"},
+        ModuleCase{"Renamed", L"C:\\apps\\Tool.exe", L"Tool", L"C:\\apps\\Tool.HLP"},
+        ModuleCase{"LastDotStartsExtension", L"C:\\apps\\a.b.exe", L"a.b", L"C:\\apps\\a.b.HLP"},
+        ModuleCase{"DotInDirectoryIsNoExtension", L"C:\\my.apps\\tool", L"tool", L"C:\\my.apps\\tool.HLP"},
+        ModuleCase{"ForwardSlashSeparates", L"C:/apps/x.exe", L"x", L"C:/apps/x.HLP"},
+        ModuleCase{"LongChinesePathIsWhole",
+                   kLongChineseFolder + kLongChineseName + L".exe",
+                   kLongChineseName,
+                   kLongChineseFolder + kLongChineseName + L".HLP"}),
     quorvane::testing::CaseName());
 
 }  // namespace

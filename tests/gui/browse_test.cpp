@@ -4,6 +4,7 @@
 
 #include "case_name.h"
 #include "gui_test.h"
+#include "under_wine.h"
 
 namespace quorvane::gui {
 namespace {
@@ -19,11 +20,12 @@ HWND FileNameEditOf(HWND openDialog)
 class BrowseButton : public GuiTest {
 protected:
     // Presses "Browse" and waits for the file-open dialog, which must belong to the program's dialog.
+    // It is told by its file name box: its caption is in the system's language.
     HWND OpenDialog()
     {
         app.Click(kBrowseId);
-        const std::optional<HWND> open =
-            app.WaitForOtherWindow([](HWND window) { return TextOf(window) == Ansi(L"打开"); });
+        const std::optional<HWND> open = app.WaitForOtherWindow(
+            [](HWND window) { return ClassOf(window) == "#32770" && FileNameEditOf(window) != nullptr; });
         if (!open) {
             ADD_FAILURE() << "no file-open dialog after Browse";
             return nullptr;
@@ -52,6 +54,11 @@ class BrowseChoice : public BrowseButton, public ::testing::WithParamInterface<C
 
 TEST_P(BrowseChoice, PutsFullPathIntoField)
 {
+    if (GetParam().typedRelative && !testing::UnderWine()) {
+        GTEST_SKIP()
+            << "Windows starts the file dialog in the folder chosen last, which it keeps from earlier "
+               "runs, rather than in the working folder";
+    }
     if (GetParam().exists) WriteBytes(PathOf(GetParam().typed), {0x34, 0x12});
     StartProgram();
     const HWND open = OpenDialog();
@@ -70,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                            ChoiceCase{"NameInStartDirectory", "in.bin", true},
                                            ChoiceCase{"NameOfMissingFile", "new.bin", false, false},
                                            // Longer than a short buffer for the bare name would hold.
-                                           ChoiceCase{"LongName", std::string(120, 'L') + ".bin", true}),
+                                           ChoiceCase{"LongName", std::string(120, 'L') + ".bin", false}),
                          testing::CaseName{});
 
 // Chosen names that code page 936, the test system's, cannot hold, and a path longer in UTF-8,
@@ -135,6 +142,42 @@ TEST_F(BrowseButton, IsExplorerStyleResizableAndHooked)
                   children.begin(), children.end(), [](HWND child) { return ClassOf(child) == "#32770"; }),
               1);
     ASSERT_TRUE(Leave(open, IDCANCEL));
+}
+
+// A chosen path longer than the dialog's buffer fails the dialog, which the program takes as a
+// cancel: no box, field unchanged. Windows may say so in a box of its own dialog first, owned by it.
+TEST_F(BrowseButton, PathLongerThanItsBufferLeavesFieldAloneAndShowsNothing)
+{
+    if (testing::UnderWine()) GTEST_SKIP() << "Wine's file dialog crashes on a path much over 260 characters";
+    // A folder that is there, made past the path limit: only the length is wrong with the choice.
+    const std::wstring folder = PathOf(std::wstring(150, L'a'));
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+    StartProgram();
+    app.SetFieldText(PathOf("typed before.bin"));
+    const HWND open = OpenDialog();
+    ASSERT_NE(open, nullptr);
+    const HWND name = FileNameEditOf(open);
+    ASSERT_NE(name, nullptr);
+    SetTextOf(name, folder + L'\\' + std::wstring(150, L'b') + L".bin");
+    ::PostMessageA(::GetDlgItem(open, IDOK), BM_CLICK, 0, 0);
+    bool answered = false;
+    const bool settled = WaitFor([&] {
+        for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+            if (IsMessageBox(window) && OwnerOf(window) == open) {
+                Answer(window, IDOK);
+                answered = true;
+            }
+        }
+        return !::IsWindow(open) || (answered && ::IsWindowEnabled(open));
+    });
+    ASSERT_TRUE(settled) << "the file dialog neither ended nor said why not";
+    if (::IsWindow(open)) {
+        ASSERT_TRUE(Leave(open, IDCANCEL));
+    }
+
+    EXPECT_EQ(app.FieldText(), PathOf("typed before.bin"));
+    // A box shown for the failure would come before the one that answers this click.
+    EXPECT_EQ(Change().text, "File open error.");
 }
 
 TEST_F(BrowseButton, CancelLeavesFieldAloneAndShowsNothing)

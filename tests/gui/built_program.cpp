@@ -1,7 +1,12 @@
 #include "built_program.h"
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdlib>
+
+#include "file_bytes.h"
 
 namespace quorvane::gui {
 namespace {
@@ -14,12 +19,20 @@ std::string FromEnvironment(const char* name, std::string fallback)
 
 }  // namespace
 
-// The build names it by its Unix path; under Wine the Unix file system is drive Z:.
-std::string BuiltProgramPath()
+std::wstring BesideThisProgram(const std::wstring& name)
 {
-    std::string path = FromEnvironment("QUORVANE_PROGRAM", QUORVANE_EXE);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return "Z:" + path;
+    // Room for the longest path Windows has; a bundle may be unpacked in a deep folder.
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path.substr(0, path.rfind(L'\\') + 1) + name;
+}
+
+std::wstring BuiltProgramPath()
+{
+    std::string unixPath = FromEnvironment("QUORVANE_PROGRAM", "");
+    if (unixPath.empty()) return BesideThisProgram(L"quorvane.exe");
+    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
+    return L"Z:" + Wide(unixPath);
 }
 
 std::string BuiltProgramEdition()

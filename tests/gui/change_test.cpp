@@ -43,8 +43,8 @@ class MessageCaption : public GuiTest, public ::testing::WithParamInterface<Copy
 TEST_P(MessageCaption, IsExecutableNameWithoutExtension)
 {
     StartOptions options;
-    options.program = PathOf(GetParam().fileName);
-    ASSERT_TRUE(::CopyFileA(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
+    options.program = Wide(PathOf(GetParam().fileName));
+    ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
     StartProgram(options);
 
     const MessageBoxView box = Change();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "file_bytes.h"
@@ -26,7 +27,12 @@ protected:
     void StartProgram(StartOptions options = {})
     {
         if (options.workingDirectory.empty()) options.workingDirectory = Directory();
-        ASSERT_TRUE(app.Start(options)) << "no dialog from " << options.program;
+        if (app.Start(options)) return;
+        std::ostringstream why;
+        if (const std::optional<DWORD> exitCode = app.ExitCode()) {
+            why << ", which ended before it showed one, with exit code 0x" << std::hex << *exitCode;
+        }
+        FAIL() << "no dialog from " << ::testing::PrintToString(options.program) << why.str();
     }
 
     // Presses "Change" and reads the message box that answers it.

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cwctype>
 
 #include "case_name.h"
 #include "gui_test.h"
+#include "under_wine.h"
 
 namespace quorvane::gui {
 namespace {
 
-std::string Upper(std::string text)
+std::wstring Upper(std::wstring text)
 {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
     return text;
 }
 
@@ -53,19 +54,29 @@ private:
 
 struct HelpFileCase {
     const char* name;
-    const char* copyName;  // the program runs as a copy of this name, or as built
-    const char* helpFileName;
+    const wchar_t* copyName;  // the program runs as a copy of this name in the scratch folder, or as built
+    const wchar_t* helpFileName;
     friend void PrintTo(const HelpFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HelpKey : public GuiTest, public ::testing::WithParamInterface<HelpFileCase> {};
+// Windows 10 and 11 have no engine for these help files, older ones their own: what it shows for a
+// missing file is not this one's question.
+class HelpKey : public GuiTest, public ::testing::WithParamInterface<HelpFileCase> {
+protected:
+    void SetUp() override
+    {
+        if (!testing::UnderWine()) GTEST_SKIP() << "reads the question of Wine's help engine (winhlp32)";
+    }
+};
 
 TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
 {
     StartOptions options;
     if (GetParam().copyName != nullptr) {
         options.program = PathOf(GetParam().copyName);
-        ASSERT_TRUE(::CopyFileA(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
+        const std::wstring folder = options.program.substr(0, options.program.rfind(L'\\'));
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
     }
     StartProgram(options);
     app.PressKey(VK_F1);
@@ -73,8 +84,8 @@ TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
     const MissingHelpFileQuestion question(app.ProcessId());
     ASSERT_NE(question.Box(), nullptr) << "no help request";
     const MessageBoxView box = ReadMessageBox(question.Box());
-    const std::string directory = options.program.substr(0, options.program.rfind('\\') + 1);
-    EXPECT_NE(Upper(box.text).find(Upper(directory + GetParam().helpFileName)), std::string::npos)
+    const std::wstring directory = options.program.substr(0, options.program.rfind(L'\\') + 1);
+    EXPECT_NE(Upper(Wide(box.text)).find(Upper(directory + GetParam().helpFileName)), std::wstring::npos)
         << box.text;
     EXPECT_EQ(box.owner, nullptr);
     Answer(box.window, IDNO);
@@ -85,8 +96,12 @@ TEST_P(HelpKey, F1AsksForHelpFileNamedLikeProgram)
 
 INSTANTIATE_TEST_SUITE_P(Table,
                          HelpKey,
-                         ::testing::Values(HelpFileCase{"AsBuilt", nullptr, "quorvane.HLP"},
-                                           HelpFileCase{"Renamed", "Tool.exe", "Tool.HLP"}),
+                         ::testing::Values(HelpFileCase{"AsBuilt", nullptr, L"quorvane.HLP"},
+                                           HelpFileCase{"Renamed", L"Tool.exe", L"Tool.HLP"},
+                                           // The engine reads the path in the system's code page (936
+                                           // here), not in the program's, UTF-8.
+                                           HelpFileCase{
+                                               "InChineseFolder", L"\u5E2E\u52A9\\Tool.exe", L"Tool.HLP"}),
                          testing::CaseName{});
 
 // Without its help engine, WinHelp fails at once instead of asking about the missing file. Wine takes
@@ -96,6 +111,7 @@ class HelpEngineMissing : public GuiTest {
 protected:
     void SetUp() override
     {
+        if (!testing::UnderWine()) GTEST_SKIP() << "needs Wine, with its help engine disabled";
         char overrides[256] = {};
         ::GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
         if (std::string(overrides).find("winhlp32.exe") == std::string::npos) {

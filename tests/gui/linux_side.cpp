@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "under_wine.h"
 #include "windows_of.h"
 
 namespace quorvane::gui {
@@ -22,7 +23,7 @@ bool StartOnLinux(const std::string& command)
         kShell, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
 }
 
-// Wine's own name for a Windows path on the Linux side; nothing on Windows.
+// Wine's own name for a Windows path on the Linux side.
 std::optional<std::string> LinuxPathOf(const std::string& path)
 {
     using UnixFileName = char* (*)(const wchar_t*);
@@ -41,14 +42,15 @@ std::optional<std::string> LinuxPathOf(const std::string& path)
 
 RootFolderDrive::RootFolderDrive(const std::string& folder)
 {
-    const std::optional<std::string> target = LinuxPathOf(folder);
-    const char* prefix = std::getenv("WINEPREFIX");
-    if (!target || prefix == nullptr) {
-        m_unavailable = "not under Wine: a drive is mapped to a folder by Wine's Linux side";
+    if (!testing::UnderWine()) {
+        m_unavailable = "needs Wine: a drive is mapped to a folder by the Linux machine behind it";
         return;
     }
-    if (::GetFileAttributesA(kShell) == INVALID_FILE_ATTRIBUTES) {
-        m_unavailable = "Wine shows no Linux file system as drive Z:, so no Linux program can map a drive";
+    const std::optional<std::string> target = LinuxPathOf(folder);
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!target || prefix == nullptr || ::GetFileAttributesA(kShell) == INVALID_FILE_ATTRIBUTES) {
+        m_unavailable =
+            "needs the Linux side behind Wine (drive Z: and the prefix), to map a drive to a folder";
         return;
     }
     const DWORD used = ::GetLogicalDrives();

@@ -107,10 +107,12 @@ TEST_P(ProgramManifestSetting, IsSetOnce)
 INSTANTIATE_TEST_SUITE_P(
     Table,
     ProgramManifestSetting,
-    ::testing::Values(SettingCase{"DpiAwareUpToWindows10_1607", kSettings2005, L"dpiAware", L"true"},
-                      SettingCase{"PerMonitorV2Later", kSettings2016, L"dpiAwareness", L"PerMonitorV2"},
-                      SettingCase{"LongPaths", kSettings2016, L"longPathAware", L"true"},
-                      SettingCase{"Utf8CodePage", kSettings2019, L"activeCodePage", L"UTF-8"}),
+    ::testing::Values(
+        SettingCase{"DpiAwareUpToWindows10_1607", kSettings2005, L"dpiAware", L"true"},
+        // Windows 10 1607 takes System, the first value it knows.
+        SettingCase{"PerMonitorV2LaterSystemOn1607", kSettings2016, L"dpiAwareness", L"PerMonitorV2, System"},
+        SettingCase{"LongPaths", kSettings2016, L"longPathAware", L"true"},
+        SettingCase{"Utf8CodePage", kSettings2019, L"activeCodePage", L"UTF-8"}),
     testing::CaseName());
 
 }  // namespace

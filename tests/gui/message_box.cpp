@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,12 +39,25 @@ std::uint64_t Difference(const Pixels& a, const Pixels& b)
     return sum;
 }
 
+// The box's icon control, told by its kind: Windows and Wine give it different ids.
+HWND IconControlOf(HWND box)
+{
+    for (HWND child : ChildrenOf(box)) {
+        const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+        if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON) return child;
+    }
+    return nullptr;
+}
+
 // The icon a box shows is a handle of the other process, which means nothing in this one; so the
 // icon control's pixels on the screen are compared with each of the system's icons drawn here on the
 // same background. The nearest is the one shown.
 BoxIcon IconShownBy(HWND control)
 {
     if (control == nullptr || !::IsWindowVisible(control)) return BoxIcon::None;
+    // Pixels as the screen has them: a program unaware of the display's scale would see them
+    // stretched, and its own icons drawn at another size, wherever the scale is not 100 %.
+    ::SetProcessDPIAware();
     const SIZE size{::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)};
     POINT origin{0, 0};
     ::ClientToScreen(control, &origin);
@@ -83,6 +97,20 @@ BoxIcon IconShownBy(HWND control)
     return nearest;
 }
 
+// A box that has just appeared may not have drawn its icon yet (seen once in 300 boxes): it is read
+// until an icon shows. Every box of this program has one; a control that never shows one is read as
+// none once the patience runs out.
+BoxIcon IconOf(HWND box)
+{
+    const HWND control = IconControlOf(box);
+    if (control == nullptr) return BoxIcon::None;
+    return WaitFor([&]() -> std::optional<BoxIcon> {
+               const BoxIcon shown = IconShownBy(control);
+               return shown == BoxIcon::None ? std::nullopt : std::optional(shown);
+           })
+        .value_or(BoxIcon::None);
+}
+
 }  // namespace
 
 bool IsMessageBox(HWND window)
@@ -96,7 +124,7 @@ MessageBoxView ReadMessageBox(HWND box)
                         .owner = OwnerOf(box),
                         .caption = TextOf(box),
                         .text = TextOf(::GetDlgItem(box, kMessageBoxTextId)),
-                        .icon = IconShownBy(::GetDlgItem(box, kMessageBoxIconId)),
+                        .icon = IconOf(box),
                         .buttonIds = {}};
     for (HWND child : ChildrenOf(box)) {
         if (ClassOf(child) == "Button" && ::IsWindowVisible(child))

@@ -8,9 +8,8 @@
 
 namespace quorvane::gui {
 
-// Child ids of the system's message box.
+// The text's child id in the system's message box; its icon's differs between Windows and Wine.
 constexpr int kMessageBoxTextId = 0xFFFF;
-constexpr int kMessageBoxIconId = 1088;
 
 // The system's icons that a message box can show.
 enum class BoxIcon { None, Exclamation, Error, Information, Question };

@@ -85,6 +85,14 @@ TEST_F(ProgramFile, IsLoadedAtRandomAddressesAndRunsNoData)
         << edition.hardening;
 }
 
+// Windows gives it the user's own Windows folder and settings on a terminal server, rather than the
+// compatibility layer that it puts around an older program there.
+TEST_F(ProgramFile, IsTerminalServerAware)
+{
+    EXPECT_NE(headers.dllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE, 0)
+        << std::hex << "characteristics 0x" << headers.dllCharacteristics;
+}
+
 // Code can be neither changed nor injected where it runs.
 TEST_F(ProgramFile, HasNoSectionBothWritableAndExecutable)
 {

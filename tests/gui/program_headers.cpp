@@ -73,7 +73,7 @@ void ReadResourceTimeStamps(
 
 }  // namespace
 
-std::optional<ProgramHeaders> ReadProgramHeaders(const std::string& path)
+std::optional<ProgramHeaders> ReadProgramHeaders(const std::wstring& path)
 {
     const std::optional<Bytes> bytes = ReadBytes(path);
     if (!bytes) return std::nullopt;

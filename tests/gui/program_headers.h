@@ -37,6 +37,6 @@ struct ProgramHeaders {
 };
 
 // The headers of the executable at path, read from the file itself; nothing if it is no PE file.
-std::optional<ProgramHeaders> ReadProgramHeaders(const std::string& path);
+std::optional<ProgramHeaders> ReadProgramHeaders(const std::wstring& path);
 
 }  // namespace quorvane::gui

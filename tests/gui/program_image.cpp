@@ -35,7 +35,7 @@ BOOL CALLBACK AddType(HMODULE module, LPSTR type, LONG_PTR listing)
 }  // namespace
 
 ProgramImage::ProgramImage()
-    : m_module(::LoadLibraryExA(BuiltProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
+    : m_module(::LoadLibraryExW(BuiltProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
 {
 }
 

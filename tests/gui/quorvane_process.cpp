@@ -14,29 +14,32 @@ QuorvaneProcess::~QuorvaneProcess()
 
 bool QuorvaneProcess::Start(const StartOptions& options)
 {
-    std::string commandLine = '"' + options.program + '"';
-    if (!options.arguments.empty()) commandLine += ' ' + options.arguments;
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L'"' + options.program + L'"';
+    if (!options.arguments.empty()) commandLine += L' ' + Wide(options.arguments);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!::CreateProcessA(options.program.c_str(),
+    const std::wstring workingDirectory = Wide(options.workingDirectory);
+    if (!::CreateProcessW(options.program.c_str(),
                           commandLine.data(),
                           nullptr,
                           nullptr,
                           FALSE,
                           0,
                           nullptr,
-                          options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+                          workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
                           &startup,
                           &m_process)) {
         return false;
     }
-    const DWORD processId = m_process.dwProcessId;
-    m_dialog = WaitFor([processId]() -> HWND {
-        for (HWND window : TopLevelWindowsOf(processId)) {
+    // Until the dialog is there, or the program has ended without one.
+    const std::optional<HWND> dialog = WaitFor([&]() -> std::optional<HWND> {
+        for (HWND window : TopLevelWindowsOf(m_process.dwProcessId)) {
             if (ClassOf(window) == "#32770" && OwnerOf(window) == nullptr) return window;
         }
-        return nullptr;
+        if (!IsRunning()) return HWND{nullptr};
+        return std::nullopt;
     });
+    m_dialog = dialog.value_or(nullptr);
     return m_dialog != nullptr;
 }
 
@@ -125,6 +128,13 @@ std::optional<DWORD> QuorvaneProcess::WaitForExit() const
     }
     DWORD exitCode = 0;
     ::GetExitCodeProcess(m_process.hProcess, &exitCode);
+    return exitCode;
+}
+
+std::optional<DWORD> QuorvaneProcess::ExitCode() const
+{
+    DWORD exitCode = 0;
+    if (IsRunning() || !::GetExitCodeProcess(m_process.hProcess, &exitCode)) return std::nullopt;
     return exitCode;
 }
 

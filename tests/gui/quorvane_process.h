@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "built_program.h"
+#include "file_bytes.h"
 #include "message_box.h"
 #include "windows_of.h"
 
@@ -18,7 +19,8 @@ constexpr int kBrowseId = 1001;
 constexpr int kChangeId = 1002;
 
 struct StartOptions {
-    std::string program = BuiltProgramPath();
+    // In Unicode: a copy of the program may sit in a folder named in any script.
+    std::wstring program = BuiltProgramPath();
     std::string arguments;         // after the program's own name
     std::string workingDirectory;  // empty: the test program's own
 };
@@ -60,6 +62,8 @@ public:
     // Waits for the process to end; its exit code, or nothing if it does not end.
     std::optional<DWORD> WaitForExit() const;
     bool IsRunning() const;
+    // How the program ended; nothing while it runs.
+    std::optional<DWORD> ExitCode() const;
     // Ends the program at once, as a user ending a program that does not respond would, and waits
     // until it is gone.
     void Kill() const;

@@ -63,5 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
             "FullwidthSolidus", L"a\uFF0Fb\uFF0Ebin", L"a\uFF0Fb\uFF0Ebinchg", L"a", L"a\\bchg.bin"}),
     testing::CaseName());
 
+// Half of a surrogate pair has no form in UTF-8. Converted with replacement it would become U+FFFD,
+// the name of another file that is there: it is refused instead, and that file is left alone.
+using LoneSurrogate = GuiTest;
+
+TEST_F(LoneSurrogate, IsRefusedNotTakenForTheReplacementCharacter)
+{
+    WriteBytes(PathOf(L"a\uFFFD.bin"), kInput);
+    StartProgram();
+    SetTextOf(app.Control(kFileNameId), PathOf(L"a\xD800.bin"));
+
+    EXPECT_EQ(Change().text, "File open error.");
+    EXPECT_EQ(ReadBytes(PathOf(L"a\uFFFDchg.bin")), std::nullopt);
+    EXPECT_EQ(ReadBytes(PathOf(L"a\uFFFD.bin")), kInput);
+    EXPECT_EQ(WideTextOf(app.Control(kFileNameId)), PathOf(L"a\xD800.bin"));
+}
+
 }  // namespace
 }  // namespace quorvane::gui

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "built_program.h"
+#include "file_bytes.h"
 #include "program_image.h"
 #include "resource_reader.h"
 
@@ -81,12 +82,12 @@ std::wstring WideFromUtf8(const std::string& text)
     return wide;
 }
 
-// The resource script's own text for a value, which the build must carry over unchanged.
+// The resource script's own text for a value, which the build must carry over unchanged. The build
+// and the test bundle put a copy of the script beside this test program.
 std::wstring ScriptValue(const std::string& key)
 {
-    std::string scriptPath = QUORVANE_RC;
-    for (char& c : scriptPath) c = c == '/' ? '\\' : c;
-    std::ifstream script("Z:" + scriptPath);
+    const std::optional<Bytes> bytes = ReadBytes(BesideThisProgram(L"quorvane.rc"));
+    std::istringstream script(bytes ? std::string(bytes->begin(), bytes->end()) : std::string());
     const std::regex value("VALUE \"" + key + "\", \"([^\"]*)\"");
     std::smatch match;
     for (std::string line; std::getline(script, line);) {
@@ -100,10 +101,10 @@ class VersionRecord : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = BuiltProgramPath();
-        info.resize(::GetFileVersionInfoSizeA(path.c_str(), nullptr));
+        const std::wstring path = BuiltProgramPath();
+        info.resize(::GetFileVersionInfoSizeW(path.c_str(), nullptr));
         ASSERT_FALSE(info.empty());
-        ASSERT_TRUE(::GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+        ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
     }
 
     template <class Value> const Value* Query(const char* subBlock)

@@ -12,8 +12,10 @@
 namespace quorvane::gui {
 
 // Another process's windows come and go on their own time: every wait polls, and gives up in the end.
+// The bound is no timing: a wait ends as soon as what it waits for is there. It is wide, since with
+// other tests running beside them on two cores Wine took more than 5 s to show a dialog.
 constexpr std::chrono::milliseconds kPollInterval{50};
-constexpr std::chrono::milliseconds kPatience{5000};
+constexpr std::chrono::milliseconds kPatience{30000};
 
 // Polls until the probe gives something, or the patience runs out; then the probe's empty value.
 template <class Probe> auto WaitFor(Probe probe, std::chrono::milliseconds patience = kPatience)

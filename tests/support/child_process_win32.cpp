@@ -14,19 +14,28 @@ namespace {
 // A terminated process ends at once; the bound only keeps a broken system from hanging the test.
 constexpr DWORD kEndingLimit = 10000;
 
-std::string ThisProgramsFolder()
+// In Unicode: the tests may run from a folder named in any script, whatever the code page.
+std::wstring ThisProgramsFolder()
 {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path, length);
-    return program.substr(0, program.find_last_of("\\/") + 1);
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide(text.size(), L'\0');
+    const int length = static_cast<int>(text.size());
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), static_cast<int>(wide.size()))));
+    return wide;
 }
 
 // The arguments are paths and numbers: quoting each is enough, none holds a quote.
-std::string CommandLine(const std::string& program, const std::vector<std::string>& arguments)
+std::wstring CommandLine(const std::wstring& program, const std::vector<std::string>& arguments)
 {
-    std::string line = '"' + program + '"';
-    for (const std::string& argument : arguments) line += " \"" + argument + '"';
+    std::wstring line = L'"' + program + L'"';
+    for (const std::string& argument : arguments) line += L" \"" + Wide(argument) + L'"';
     return line;
 }
 
@@ -35,12 +44,12 @@ std::string CommandLine(const std::string& program, const std::vector<std::strin
 ChildProcess::ChildProcess(const std::string& programName, const std::vector<std::string>& arguments)
     : m_state(std::make_unique<State>())
 {
-    const std::string program = ThisProgramsFolder() + programName;
-    std::string line = CommandLine(program, arguments);
-    STARTUPINFOA startup{};
+    const std::wstring program = ThisProgramsFolder() + Wide(programName);
+    std::wstring line = CommandLine(program, arguments);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (CreateProcessA(
+    if (CreateProcessW(
             program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
         CloseHandle(info.hThread);
         m_state->process = info.hProcess;

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gui_test.h"
+
+namespace quorvane::gui {
+namespace {
+
+// Under the UTF-8 code page, which the program asks for, a Chinese character takes three bytes: a
+// buffer of 260 bytes holds no more than 86 of them. The program reads its own path in Unicode,
+// whole, for the message box's caption.
+using LongChineseProgramPath = GuiTest;
+
+TEST_F(LongChineseProgramPath, CaptionIsTheWholeName)
+{
+    // As many characters as a program's path may have, up to 200, in a folder and the name.
+    const std::size_t room = MAX_PATH - 1 - PathOf(L"\\.exe").size();
+    const std::size_t characters = std::min<std::size_t>(200, room);
+    ASSERT_GT(characters * 3, std::size_t{MAX_PATH}) << "the scratch folder leaves too little room";
+    const std::wstring folder = PathOf(std::wstring(characters / 2, L'\u6570'));
+    const std::wstring name(characters - characters / 2, L'\u636E');
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    StartOptions options;
+    options.program = folder + L'\\' + name + L".exe";
+    ASSERT_TRUE(::CopyFileW(BuiltProgramPath().c_str(), options.program.c_str(), TRUE));
+    StartProgram(options);
+
+    const MessageBoxView box = Change();
+    EXPECT_EQ(WideTextOf(box.window), name);
+    EXPECT_EQ(box.text, "File open error.");
+}
+
+}  // namespace
+}  // namespace quorvane::gui
