@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "file_bytes.h"
 #include "under_wine.h"
 #include "windows_of.h"
 
@@ -30,8 +31,7 @@ std::optional<std::string> LinuxPathOf(const std::string& path)
     const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
         ::GetProcAddress(::GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
     if (unixFileName == nullptr) return std::nullopt;
-    const std::wstring wide(path.begin(), path.end());
-    char* name = unixFileName(wide.c_str());
+    char* name = unixFileName(Wide(path).c_str());
     if (name == nullptr) return std::nullopt;
     std::string linuxPath = name;
     ::HeapFree(::GetProcessHeap(), 0, name);
