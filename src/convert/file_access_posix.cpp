@@ -42,6 +42,13 @@ public:
 
     const FileIdentity& Identity() const override { return m_identity; }
 
+    std::optional<std::uint64_t> Size() const override
+    {
+        struct stat status {};
+        if (!m_hasLength || ::fstat(m_descriptor, &status) != 0) return std::nullopt;
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override
     {
         for (;;) {

@@ -92,6 +92,13 @@ public:
 
     const FileIdentity& Identity() const override { return m_identity; }
 
+    std::optional<std::uint64_t> Size() const override
+    {
+        LARGE_INTEGER size{};
+        if (!m_onDisk || !GetFileSizeEx(m_handle, &size)) return std::nullopt;
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
     // Has the file system compress the file as it is written, where the volume can (NTFS).
     void Compress()
     {

@@ -32,16 +32,22 @@ inline bool HeldUp(const WriteOpen& opened)
     return opened.refusal == WriteRefusal::InUse;
 }
 
-// Makes an attempt, and makes it again while another program holds a file it needs; the last result.
-template <class Attempt> auto WaitOutHolders(FileAccess& files, Attempt attempt)
+// Makes an attempt, and makes it again while another program holds a file it needs, for as long as
+// goOn, asked before each pause, says the result is still wanted; the last result.
+template <class Attempt, class GoOn> auto WaitOutHolders(FileAccess& files, Attempt attempt, GoOn goOn)
 {
     auto result = attempt();
     for (const std::chrono::milliseconds pause : kHolderPauses) {
-        if (!HeldUp(result)) break;
+        if (!HeldUp(result) || !goOn()) break;
         files.Pause(pause);
         result = attempt();
     }
     return result;
+}
+
+template <class Attempt> auto WaitOutHolders(FileAccess& files, Attempt attempt)
+{
+    return WaitOutHolders(files, attempt, [] { return true; });
 }
 
 }  // namespace quorvane

@@ -205,6 +205,7 @@ private:
         }
 
         const FileIdentity& Identity() const override { return m_identity; }
+        std::optional<std::uint64_t> Size() const override { return m_disk.stored.at(m_path).content.size(); }
 
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
