@@ -1,0 +1,32 @@
+#include "dropped_files.h"
+
+#include "system_function.h"
+
+namespace {
+
+// Not named by the system's headers: the message that carries a drop's data across that barrier.
+constexpr UINT kCopyGlobalData = 0x0049;
+
+}  // namespace
+
+void AfxAcceptDroppedFiles(HWND window)
+{
+    ::DragAcceptFiles(window, TRUE);
+    using ChangeWindowMessageFilterExFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, CHANGEFILTERSTRUCT*);
+    const auto changeFilter = SystemFunction<ChangeWindowMessageFilterExFunction>(
+        ::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx");
+    if (changeFilter == nullptr) return;
+    for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData}) {
+        changeFilter(window, message, MSGFLT_ALLOW, nullptr);
+    }
+}
+
+std::wstring AfxFirstDroppedFile(HDROP drop)
+{
+    const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    const UINT copied = length != 0 ? ::DragQueryFileW(drop, 0, path.data(), length + 1) : 0;
+    path.resize(copied);
+    ::DragFinish(drop);
+    return path;
+}
