@@ -121,10 +121,11 @@ void CConverterDlg::OnChangeButton()
         AfxMessageBox(std::string(MessageText(quorvane::ConversionOutcome::OpenFailed)).c_str(), MB_OK, 0);
         return;
     }
-    EnableInput(false);
     m_nProgress = 0;
-    ::SetTimer(m_hWnd, kShowProgressTimer, kShowProgressAfter, nullptr);
     m_worker.Start(m_hWnd, Unquoted(*text), m_leadBytes);
+    // Its end is taken only once this handler has returned.
+    EnableInput(false);
+    ::SetTimer(m_hWnd, kShowProgressTimer, kShowProgressAfter, nullptr);
 }
 
 // "确定" and Enter do nothing while a conversion runs.
