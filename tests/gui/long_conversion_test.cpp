@@ -138,6 +138,9 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
     StartProgram();
     app.SetFieldText(PathOf("big.bin"));
 
+    // As the shell tells a window once its taskbar button is there, which Wine's does not: the
+    // program then hands its progress to the taskbar too, which Wine cannot show.
+    ::PostMessageW(app.Dialog(), ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
     const AnswerProbe probe(app.Dialog());
     app.Click(kChangeId);
     std::vector<int> positions;
