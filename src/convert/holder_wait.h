@@ -8,8 +8,7 @@
 namespace quorvane {
 
 // A change held up by another program is tried again after each of these pauses, as Git for
-// Windows retries: 1.27 s in all, well under the five seconds after which Windows calls a window
-// that takes no input, as the dialog does meanwhile, not responding.
+// Windows retries: 1.27 s in all, a wait that the user sees but hardly minds.
 inline constexpr std::array<std::chrono::milliseconds, 9> kHolderPauses{
     std::chrono::milliseconds{0},
     std::chrono::milliseconds{1},
