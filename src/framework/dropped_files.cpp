@@ -1,6 +1,6 @@
 #include "dropped_files.h"
 
-#include "system_function.h"
+#include "message_filter.h"
 
 namespace {
 
@@ -12,12 +12,8 @@ constexpr UINT kCopyGlobalData = 0x0049;
 void AfxAcceptDroppedFiles(HWND window)
 {
     ::DragAcceptFiles(window, TRUE);
-    using ChangeWindowMessageFilterExFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, CHANGEFILTERSTRUCT*);
-    const auto changeFilter = SystemFunction<ChangeWindowMessageFilterExFunction>(
-        ::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx");
-    if (changeFilter == nullptr) return;
     for (const UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData}) {
-        changeFilter(window, message, MSGFLT_ALLOW, nullptr);
+        AfxAllowFromLowerRights(window, message);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "taskbar_progress.h"
 
+#include "message_filter.h"
+
 CTaskbarProgress::~CTaskbarProgress()
 {
     Release();
@@ -10,6 +12,11 @@ UINT CTaskbarProgress::ButtonCreatedMessage()
 {
     static const UINT message = ::RegisterWindowMessageW(L"TaskbarButtonCreated");
     return message;
+}
+
+void CTaskbarProgress::ListenForButton(HWND window)
+{
+    AfxAllowFromLowerRights(window, ButtonCreatedMessage());
 }
 
 void CTaskbarProgress::Connect(HWND window)

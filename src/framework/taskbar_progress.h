@@ -15,6 +15,8 @@ public:
     CTaskbarProgress& operator=(const CTaskbarProgress&) = delete;
 
     static UINT ButtonCreatedMessage();
+    // Has the window told, also where this program runs as administrator and the shell does not.
+    static void ListenForButton(HWND window);
     // Takes the shell's taskbar for the window's button; also when the button is made again, after
     // Explorer restarted.
     void Connect(HWND window);

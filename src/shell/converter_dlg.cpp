@@ -78,6 +78,7 @@ BOOL CConverterDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon));
     AfxAcceptDroppedFiles(m_hWnd);
+    CTaskbarProgress::ListenForButton(m_hWnd);
     return TRUE;  // the focus goes to the first tab stop, the default button
 }
 
@@ -150,9 +151,10 @@ void CConverterDlg::OnCancel()
 void CConverterDlg::OnEndSession()
 {
     if (GetCurrentMessage().wParam == FALSE || !m_worker.IsRunning()) return;
+    m_nCloseResult = IDCANCEL;
     m_worker.Stop();
     m_worker.Wait();
-    EndDialog(IDCANCEL);
+    EndDialog(m_nCloseResult);
 }
 
 void CConverterDlg::OnDropFiles()
