@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,16 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetProgressValue(HWND window, ULONGLONG completed, ULONGLONG total) override
     {
-        calls.push_back(Of(window) + " value " + std::to_string(completed) + "/" + std::to_string(total));
+        std::ostringstream call;
+        call << window << " value " << completed << '/' << total;
+        calls.push_back(call.str());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetProgressState(HWND window, TBPFLAG state) override
     {
-        calls.push_back(Of(window) + " state " + std::to_string(state));
+        std::ostringstream call;
+        call << window << " state " << state;
+        calls.push_back(call.str());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return Unexpected("RegisterTab"); }
@@ -72,7 +77,6 @@ private:
         calls.push_back(call);
         return E_NOTIMPL;
     }
-    static std::string Of(HWND window) { return std::to_string(reinterpret_cast<UINT_PTR>(window)); }
 };
 
 const HWND kWindow = reinterpret_cast<HWND>(0x1234);
@@ -89,10 +93,12 @@ TEST(TaskbarProgress, HandsTheButtonItsProgressThenNone)
         progress.SetProgress(500, 1000);
         progress.Clear();
     }
+    std::ostringstream window;
+    window << kWindow;
     EXPECT_EQ(taskbar.calls,
-              (std::vector<std::string>{"4660 value 0/1000",
-                                        "4660 value 500/1000",
-                                        "4660 state " + std::to_string(TBPF_NOPROGRESS)}));
+              (std::vector<std::string>{window.str() + " value 0/1000",
+                                        window.str() + " value 500/1000",
+                                        window.str() + " state " + std::to_string(TBPF_NOPROGRESS)}));
     EXPECT_EQ(taskbar.references, 1u) << "let go with the object";
 }
 
