@@ -17,12 +17,17 @@ public:
     virtual ~OpenFile() = default;  // implementations close a file that is still open
 
     virtual const FileIdentity& Identity() const = 0;
+    // A file on a disk, rather than a device or a pipe: only such a file can carry a mark of origin.
+    virtual bool OnDisk() const = 0;
     // The number of bytes read, 0 at the end of the file, nothing on a read error.
     virtual std::optional<std::size_t> Read(std::span<std::byte> buffer) = 0;
     // Writes all the bytes or fails.
     virtual bool Write(std::span<const std::byte> bytes) = 0;
     // Cuts the file to length zero; the next write goes to its start.
     virtual bool Truncate() = 0;
+    // Has the system remove the file as it is closed, or no longer, so that a program ended part way
+    // leaves no incomplete file behind; false where the system cannot.
+    virtual bool DeleteOnClose(bool remove) = 0;
     virtual bool Close() = 0;
 };
 
@@ -88,7 +93,8 @@ public:
     virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
     // Makes a file left behind visible where it had been hidden, so that the user can delete it.
     virtual void Unhide(const std::string& path) noexcept = 0;
-    // The file's mark of origin; looking for one where there is none costs one open that fails.
+    // The mark of origin of a file on a disk; looking for one where there is none costs one open that
+    // fails.
     virtual ZoneMark ZoneMarkOf(const std::string& path) = 0;
     // Gives the file a mark of origin; false if the system keeps none or refuses it.
     virtual bool SetZoneMark(const std::string& path, const std::string& text) = 0;

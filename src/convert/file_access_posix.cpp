@@ -37,10 +37,11 @@ public:
     {
         m_descriptor = descriptor;
         m_identity = IdentityOf(status);
-        m_hasLength = S_ISREG(status.st_mode);
+        m_onDisk = S_ISREG(status.st_mode);
     }
 
     const FileIdentity& Identity() const override { return m_identity; }
+    bool OnDisk() const override { return m_onDisk; }
 
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override
     {
@@ -69,9 +70,12 @@ public:
     bool Truncate() override
     {
         struct stat status {};
-        if (!m_hasLength || (::fstat(m_descriptor, &status) == 0 && status.st_size == 0)) return true;
+        if (!m_onDisk || (::fstat(m_descriptor, &status) == 0 && status.st_size == 0)) return true;
         return ::ftruncate(m_descriptor, 0) == 0 && ::lseek(m_descriptor, 0, SEEK_SET) == 0;
     }
+
+    // A file's name goes only with an unlink, which a killed program never gets to.
+    bool DeleteOnClose(bool) override { return false; }
 
     bool Close() override
     {
@@ -83,7 +87,7 @@ public:
 private:
     int m_descriptor = -1;
     FileIdentity m_identity;
-    bool m_hasLength = false;
+    bool m_onDisk = false;
 };
 
 bool IsReadOnly(const struct stat& status)
