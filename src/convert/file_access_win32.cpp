@@ -139,7 +139,7 @@ public:
     // Needs a handle opened for deletion.
     bool DeleteOnClose(bool remove) override
     {
-        FILE_DISPOSITION_INFO disposition{remove ? TRUE : FALSE};
+        FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
         return SetFileInformationByHandle(m_handle, FileDispositionInfo, &disposition, sizeof disposition);
     }
 

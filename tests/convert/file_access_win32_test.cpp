@@ -185,12 +185,12 @@ TEST(Win32FileAccess, ResultCarriesTheInputsMarkOfOrigin)
 }
 
 // Only a name already taken is worth another number; every other refusal (a folder not found, a
-// name the system will not have, a path too long) is one the short name may not meet.
+// name the system will not have, a name too long) is one the short name may not meet.
 TEST(Win32FileAccess, NewFileTellsATakenNameFromOtherRefusals)
 {
     ScratchDir dir;
     dir.Write("taken.tmp", {1});
-    const std::string tooLong = dir.PathOf(std::string(300 - dir.PathOf("").size(), 'n'));
+    const std::string tooLong = dir.PathOf(std::string(300, 'n'));
     for (const auto& [path, refusal] : {std::pair{dir.PathOf("taken.tmp"), WriteRefusal::Taken},
                                         std::pair{dir.PathOf("missing\\a.tmp"), WriteRefusal::Other},
                                         std::pair{dir.PathOf("a<b.tmp"), WriteRefusal::Other},
