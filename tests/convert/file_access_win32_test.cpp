@@ -5,16 +5,21 @@
 
 #include "case_name.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
+#include "long_path.h"
 #include "scratch_dir.h"
+#include "under_wine.h"
 #include "word_rotation.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Bytes;
+using testing::Extended;
+using testing::NamesIn;
 using testing::ScratchDir;
 
 // Another program holding a file open for reading: an editor or a backup tool that shares nothing,
@@ -219,6 +224,139 @@ TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
     EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::Done);
     EXPECT_FALSE(dir.Exists("a.tmp"));
 }
+
+// Files past 260 characters, for the test's own use, which is not long-path aware.
+void WriteLong(const std::string& path, const Bytes& bytes)
+{
+    const HANDLE file =
+        CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::optional<Bytes> ReadLong(const std::string& path)
+{
+    const HANDLE file = CreateFileW(
+        Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    Bytes bytes(GetFileSize(file, nullptr));
+    DWORD received = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &received, nullptr);
+    CloseHandle(file);
+    bytes.resize(received);
+    return bytes;
+}
+
+// The process's current folder for the lifetime of the object.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// However a path past 260 characters is written, it names the file that Windows resolves it to, and
+// the output goes beside that file: also a relative path, short itself, whose full path is long.
+TEST(Win32FileAccess, LongPathOpensHoweverItIsWritten)
+{
+    ScratchDir dir;
+    const testing::DeepFolder deep(dir.PathOf(""), 300);
+    const std::string& folder = deep.Path();
+    std::string slashes = folder;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    const CurrentFolder current(dir.PathOf(""));
+    for (const auto& [spelling, input] :
+         {std::pair{"full", folder + "in.bin"},
+          std::pair{"relative", folder.substr(dir.PathOf("").size()) + "in.bin"},
+          std::pair{"forward slashes", slashes + "in.bin"},
+          std::pair{"a folder and back", folder + "elsewhere\\..\\in.bin"}}) {
+        WriteLong(folder + "in.bin", {0x34, 0x12});
+        EXPECT_EQ(ConvertFile(input, {}, SystemFileAccess()), ConversionOutcome::Converted) << spelling;
+        EXPECT_EQ(ReadLong(folder + "inchg.bin"), (Bytes{0x41, 0x23})) << spelling;
+        EXPECT_EQ(NamesIn(folder), (std::set<std::wstring>{L"in.bin", L"inchg.bin"})) << spelling;
+        DeleteFileW(Extended(folder + "inchg.bin").c_str());
+    }
+}
+
+// A path text that the code page cannot turn into Unicode exactly would name another file, or none:
+// here the file whose name a lossy conversion would give.
+TEST(Win32FileAccess, TextThatDoesNotConvertOpensNothing)
+{
+    ScratchDir dir;
+    const std::string text = dir.PathOf("") + "a.bin\x81";  // a character that begins, and never ends
+    std::wstring lossy(MAX_PATH, L'\0');
+    lossy.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP,
+                                                              0,
+                                                              text.data(),
+                                                              static_cast<int>(text.size()),
+                                                              lossy.data(),
+                                                              static_cast<int>(lossy.size()))));
+    const HANDLE made = CreateFileW(lossy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    CloseHandle(made);
+    const std::set<std::wstring> before = NamesIn(dir.PathOf(""));
+
+    EXPECT_EQ(ConvertFile(text, {}, SystemFileAccess()), ConversionOutcome::OpenFailed);
+    EXPECT_EQ(NamesIn(dir.PathOf("")), before);
+}
+
+// A mark that is there but cannot be read is never taken for none: a result without the warning of
+// its downloaded input is not made. A volume that keeps no streams has no marks, and only Wine's
+// drives say they keep none while a name with a colon opens there.
+struct MarkLookupCase {
+    const char* name;
+    bool wineOnly;
+    void (*prepare)(const ScratchDir& dir);
+    ConversionOutcome outcome;
+    friend void PrintTo(const MarkLookupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MarkLookup : public ::testing::TestWithParam<MarkLookupCase> {};
+
+TEST_P(MarkLookup, NeverLosesAMark)
+{
+    const MarkLookupCase& c = GetParam();
+    if (c.wineOnly && !testing::UnderWine()) GTEST_SKIP() << "Windows' own volumes say they keep streams";
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("inchg.bin", {5, 5, 5});
+    c.prepare(dir);
+    {
+        const HeldFile holder(dir.PathOf("in.bin:Zone.Identifier"), 0);
+        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), c.outcome);
+    }
+    const Bytes expected = c.outcome == ConversionOutcome::Converted ? Bytes{0x41, 0x23} : Bytes{5, 5, 5};
+    EXPECT_EQ(dir.Read("inchg.bin"), expected);
+    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+}
+
+const std::string kMark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         MarkLookup,
+                         ::testing::Values(MarkLookupCase{"HeldByAnotherProgram",
+                                                          false,
+                                                          [](const ScratchDir& dir) {
+                                                              dir.Write("in.bin:Zone.Identifier",
+                                                                        Bytes(kMark.begin(), kMark.end()));
+                                                          },
+                                                          ConversionOutcome::WriteFailed},
+                                           MarkLookupCase{"RefusedOnAVolumeWithoutStreams",
+                                                          true,
+                                                          [](const ScratchDir& dir) {
+                                                              std::filesystem::create_directory(
+                                                                  dir.PathOf("in.bin:Zone.Identifier"));
+                                                          },
+                                                          ConversionOutcome::Converted}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace quorvane
