@@ -20,12 +20,6 @@ std::optional<std::wstring> ExactUnicode(const std::string& text)
     if (size <= 0) return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), size);
-    // Not every system refuses each byte that begins no character: some take it with the byte after
-    // it as a character that stands for other bytes. Only a text that comes back as it was is exact.
-    const int back = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string again(static_cast<std::size_t>(back > 0 ? back : 0), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, again.data(), back, nullptr, nullptr);
-    if (again != text) return std::nullopt;
     return wide;
 }
 

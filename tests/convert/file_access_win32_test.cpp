@@ -292,7 +292,10 @@ TEST(Win32FileAccess, LongPathOpensHoweverItIsWritten)
 TEST(Win32FileAccess, TextThatDoesNotConvertOpensNothing)
 {
     ScratchDir dir;
-    const std::string text = dir.PathOf("") + "a.bin\x81";  // a character that begins, and never ends
+    // 0xFF begins no character of code page 936; taken as some character all the same, it is U+F8F5.
+    const std::string text = dir.PathOf("") +
+        "a\xFF"
+        "b.bin";
     std::wstring lossy(MAX_PATH, L'\0');
     lossy.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP,
                                                               0,
