@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <new>
 
 #include "system_path_win32.h"
 
@@ -40,16 +41,21 @@ std::optional<std::wstring> FullPath(const std::wstring& path)
 
 }  // namespace
 
-std::optional<std::wstring> SystemPath(const std::string& path)
+std::optional<std::wstring> SystemPath(const std::string& path) noexcept
 {
-    std::optional<std::wstring> wide = ExactUnicode(path);
-    if (!wide) return std::nullopt;
-    // Already in a form that Windows takes as it is.
-    if (wide->starts_with(L"\\\\?\\") || wide->starts_with(L"\\\\.\\")) return wide;
-    const std::optional<std::wstring> full = FullPath(*wide);
-    if (!full || full->size() <= kLongestPlainPath) return wide;
-    if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
-    return L"\\\\?\\" + *full;
+    // Memory that runs out names no file either: some callers may not fail otherwise.
+    try {
+        std::optional<std::wstring> wide = ExactUnicode(path);
+        if (!wide) return std::nullopt;
+        // Already in a form that Windows takes as it is.
+        if (wide->starts_with(L"\\\\?\\") || wide->starts_with(L"\\\\.\\")) return wide;
+        const std::optional<std::wstring> full = FullPath(*wide);
+        if (!full || full->size() <= kLongestPlainPath) return wide;
+        if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
+        return L"\\\\?\\" + *full;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace quorvane

@@ -9,6 +9,6 @@ namespace quorvane {
 // for the plain form is given in the \\?\ form of the full path that Windows resolves it to, so that
 // it opens whether or not long paths are turned on. Nothing for a text that does not convert exactly:
 // it would name another file, or none.
-std::optional<std::wstring> SystemPath(const std::string& path);
+std::optional<std::wstring> SystemPath(const std::string& path) noexcept;
 
 }  // namespace quorvane
