@@ -206,6 +206,7 @@ TEST(Win32FileAccess, NewFileTellsATakenNameFromOtherRefusals)
     }
 }
 
+// A holder that shares deletion does not stop it, however much access it holds itself.
 TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
 {
     ScratchDir dir;
@@ -221,7 +222,19 @@ TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
         EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::FileHeld);
         EXPECT_TRUE(dir.Exists("a.tmp"));
     }
-    EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::Done);
+    {
+        // A scanner that shares everything, deletion too, and holds the file with deletion access.
+        const HANDLE scanner = CreateFileA(dir.PathOf("a.tmp").c_str(),
+                                           GENERIC_READ | DELETE,
+                                           kReadWrite | FILE_SHARE_DELETE,
+                                           nullptr,
+                                           OPEN_EXISTING,
+                                           0,
+                                           nullptr);
+        ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::Done);
+        CloseHandle(scanner);
+    }
     EXPECT_FALSE(dir.Exists("a.tmp"));
 }
 
@@ -312,54 +325,62 @@ TEST(Win32FileAccess, TextThatDoesNotConvertOpensNothing)
 }
 
 // A mark that is there but cannot be read is never taken for none: a result without the warning of
-// its downloaded input is not made. A volume that keeps no streams has no marks, and only Wine's
-// drives say they keep none while a name with a colon opens there.
+// its downloaded input is not made. A mark of any size a result can be trusted to carry is carried.
+// A volume that keeps no streams has no marks; only Wine's drives say they keep none while a name
+// with a colon opens there, which a folder of that name refuses.
 struct MarkLookupCase {
     const char* name;
-    bool wineOnly;
-    void (*prepare)(const ScratchDir& dir);
+    std::size_t size;  // of the mark, in bytes
+    bool held;         // by another program, which shares nothing
+    bool folder;       // a folder in the mark's place, under Wine
     ConversionOutcome outcome;
     friend void PrintTo(const MarkLookupCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MarkLookup : public ::testing::TestWithParam<MarkLookupCase> {};
 
+// The largest mark carried: a mark is a few lines of text.
+constexpr std::size_t kLargestMark = std::size_t{1} << 20;
+
 TEST_P(MarkLookup, NeverLosesAMark)
 {
     const MarkLookupCase& c = GetParam();
-    if (c.wineOnly && !testing::UnderWine()) GTEST_SKIP() << "Windows' own volumes say they keep streams";
+    if (c.folder && !testing::UnderWine()) GTEST_SKIP() << "Windows' own volumes say they keep streams";
     ScratchDir dir;
     dir.Write("in.bin", {0x34, 0x12});
     dir.Write("inchg.bin", {5, 5, 5});
-    c.prepare(dir);
+    Bytes mark(c.size);
+    for (std::size_t i = 0; i < mark.size(); ++i) mark[i] = static_cast<std::uint8_t>('a' + i % 26);
+    if (c.folder) {
+        std::filesystem::create_directory(dir.PathOf("in.bin:Zone.Identifier"));
+    } else {
+        dir.Write("in.bin:Zone.Identifier", mark);
+    }
     {
-        const HeldFile holder(dir.PathOf("in.bin:Zone.Identifier"), 0);
+        std::optional<HeldFile> holder;
+        if (c.held) holder.emplace(dir.PathOf("in.bin:Zone.Identifier"), 0);
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), c.outcome);
     }
-    const Bytes expected = c.outcome == ConversionOutcome::Converted ? Bytes{0x41, 0x23} : Bytes{5, 5, 5};
-    EXPECT_EQ(dir.Read("inchg.bin"), expected);
+    const bool converted = c.outcome == ConversionOutcome::Converted;
+    EXPECT_EQ(dir.Read("inchg.bin"), converted ? Bytes({0x41, 0x23}) : Bytes({5, 5, 5}));
     EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+    if (!converted || c.folder) return;
+    // Wine keeps the mark as a file of the stream's name, which stays where the temporary wrote it.
+    const std::string temporary =
+        ".quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp:Zone.Identifier";
+    const std::optional<Bytes> carried = dir.Read("inchg.bin:Zone.Identifier");
+    EXPECT_EQ(carried ? carried : dir.Read("inchg.bin" + temporary), mark);
 }
 
-const std::string kMark = "[ZoneTransfer]\r\nZoneId=3\r\n";
-
-INSTANTIATE_TEST_SUITE_P(Table,
-                         MarkLookup,
-                         ::testing::Values(MarkLookupCase{"HeldByAnotherProgram",
-                                                          false,
-                                                          [](const ScratchDir& dir) {
-                                                              dir.Write("in.bin:Zone.Identifier",
-                                                                        Bytes(kMark.begin(), kMark.end()));
-                                                          },
-                                                          ConversionOutcome::WriteFailed},
-                                           MarkLookupCase{"RefusedOnAVolumeWithoutStreams",
-                                                          true,
-                                                          [](const ScratchDir& dir) {
-                                                              std::filesystem::create_directory(
-                                                                  dir.PathOf("in.bin:Zone.Identifier"));
-                                                          },
-                                                          ConversionOutcome::Converted}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    MarkLookup,
+    ::testing::Values(
+        MarkLookupCase{"HeldByAnotherProgram", 26, true, false, ConversionOutcome::WriteFailed},
+        MarkLookupCase{"LargestCarried", kLargestMark, false, false, ConversionOutcome::Converted},
+        MarkLookupCase{"LargerRefused", kLargestMark + 1, false, false, ConversionOutcome::WriteFailed},
+        MarkLookupCase{"RefusedOnAVolumeWithoutStreams", 0, false, true, ConversionOutcome::Converted}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace quorvane
