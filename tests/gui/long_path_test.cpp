@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "case_name.h"
 #include "gui_test.h"
 #include "long_path.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "case_name.h"
 #include "gui_test.h"
 #include "long_path.h"
 #include "under_wine.h"
