@@ -156,6 +156,24 @@ WriteOpen CreateTemporary(const std::string& outputPath,
     return {};
 }
 
+// The temporary's content. Until it is complete, the system is to remove the temporary as it is
+// closed, so that a program ended part way leaves nothing behind under a temporary name; where the
+// system cannot, a temporary left by a failure is removed as any file is.
+struct TemporaryWritten {
+    ConversionOutcome outcome;
+    bool removedOnClose;
+};
+
+TemporaryWritten
+WriteTemporary(OpenFile& source, OpenFile& temporary, std::span<std::byte> buffer, Progress& progress)
+{
+    const bool dueForRemoval = temporary.DeleteOnClose(true);
+    const ConversionOutcome outcome = CopyBlocks(source, temporary, buffer, RotateWords, progress, true);
+    if (outcome != ConversionOutcome::Converted || !dueForRemoval) return {outcome, dueForRemoval};
+    if (!temporary.DeleteOnClose(false)) return {ConversionOutcome::WriteFailed, true};
+    return {outcome, false};
+}
+
 // The finished result, copied over the earlier output where that cannot be replaced but can be
 // written (a viewer that shares writing, a user who may change the file but not delete it). The
 // earlier output is only touched once it has opened for writing.
@@ -192,10 +210,12 @@ ConversionOutcome ConvertThroughTemporary(Source input,
     // A folder may let its files be changed but no file be added.
     if (!temporary) return WriteInPlace(input, RotateWords, outputPath, replacing, files, buffer);
 
-    ConversionOutcome outcome = CarryZoneMark(input.mark, temporaryPath, files)
-        ? CopyBlocks(input.file, *temporary, buffer, RotateWords, input.progress, true)
-        : ConversionOutcome::WriteFailed;
-    outcome = CloseBoth(outcome, input.file, *temporary);
+    // The mark goes first: a file that the system is to remove can no longer be opened.
+    const TemporaryWritten written = CarryZoneMark(input.mark, temporaryPath, files)
+        ? WriteTemporary(input.file, *temporary, buffer, input.progress)
+        : TemporaryWritten{ConversionOutcome::WriteFailed, false};
+    ConversionOutcome outcome = CloseBoth(written.outcome, input.file, *temporary);
+    if (written.removedOnClose) return outcome;
     if (outcome == ConversionOutcome::Converted) {
         if (replacing) files.CopyAttributes(outputPath, temporaryPath);
         const FileChange moved = WaitOutHolders(
@@ -228,7 +248,7 @@ ConversionOutcome Convert(const std::string& path,
 
     const std::unique_ptr<OpenFile> input = files.OpenForReading(path);
     if (!input) return ConversionOutcome::OpenFailed;
-    const ZoneMark mark = files.ZoneMarkOf(path);
+    const ZoneMark mark = input->OnDisk() ? files.ZoneMarkOf(path) : ZoneMark{};
     // A device or a pipe has no length: its progress is all past it.
     Progress progress(listener, input->Size().value_or(0));
     const Source source{*input, mark, progress};

@@ -18,6 +18,8 @@ public:
     virtual ~OpenFile() = default;  // implementations close a file that is still open
 
     virtual const FileIdentity& Identity() const = 0;
+    // A file on a disk, rather than a device or a pipe: only such a file can carry a mark of origin.
+    virtual bool OnDisk() const = 0;
     // Its length now, in bytes; nothing for a device or a pipe, which have none.
     virtual std::optional<std::uint64_t> Size() const = 0;
     // The number of bytes read, 0 at the end of the file, nothing on a read error.
@@ -26,6 +28,9 @@ public:
     virtual bool Write(std::span<const std::byte> bytes) = 0;
     // Cuts the file to length zero; the next write goes to its start.
     virtual bool Truncate() = 0;
+    // Has the system remove the file as it is closed, or no longer, so that a program ended part way
+    // leaves no incomplete file behind; false where the system cannot.
+    virtual bool DeleteOnClose(bool remove) = 0;
     virtual bool Close() = 0;
 };
 
@@ -91,7 +96,8 @@ public:
     virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
     // Makes a file left behind visible where it had been hidden, so that the user can delete it.
     virtual void Unhide(const std::string& path) noexcept = 0;
-    // The file's mark of origin; looking for one where there is none costs one open that fails.
+    // The mark of origin of a file on a disk; looking for one where there is none costs one open that
+    // fails.
     virtual ZoneMark ZoneMarkOf(const std::string& path) = 0;
     // Gives the file a mark of origin; false if the system keeps none or refuses it.
     virtual bool SetZoneMark(const std::string& path, const std::string& text) = 0;

@@ -37,15 +37,16 @@ public:
     {
         m_descriptor = descriptor;
         m_identity = IdentityOf(status);
-        m_hasLength = S_ISREG(status.st_mode);
+        m_onDisk = S_ISREG(status.st_mode);
     }
 
     const FileIdentity& Identity() const override { return m_identity; }
+    bool OnDisk() const override { return m_onDisk; }
 
     std::optional<std::uint64_t> Size() const override
     {
         struct stat status {};
-        if (!m_hasLength || ::fstat(m_descriptor, &status) != 0) return std::nullopt;
+        if (!m_onDisk || ::fstat(m_descriptor, &status) != 0) return std::nullopt;
         return static_cast<std::uint64_t>(status.st_size);
     }
 
@@ -76,9 +77,12 @@ public:
     bool Truncate() override
     {
         struct stat status {};
-        if (!m_hasLength || (::fstat(m_descriptor, &status) == 0 && status.st_size == 0)) return true;
+        if (!m_onDisk || (::fstat(m_descriptor, &status) == 0 && status.st_size == 0)) return true;
         return ::ftruncate(m_descriptor, 0) == 0 && ::lseek(m_descriptor, 0, SEEK_SET) == 0;
     }
+
+    // A file's name goes only with an unlink, which a killed program never gets to.
+    bool DeleteOnClose(bool) override { return false; }
 
     bool Close() override
     {
@@ -90,7 +94,7 @@ public:
 private:
     int m_descriptor = -1;
     FileIdentity m_identity;
-    bool m_hasLength = false;
+    bool m_onDisk = false;
 };
 
 bool IsReadOnly(const struct stat& status)

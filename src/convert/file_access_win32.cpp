@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "file_access.h"
+#include "system_path_win32.h"
 
 namespace quorvane {
 namespace {
@@ -25,16 +26,21 @@ struct FileIdInformation {
 };
 constexpr auto kFileIdInformationClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
 
+// The path in UTF-8, which holds any path, unlike the ANSI code page.
 std::string FinalPathOf(HANDLE handle)
 {
-    std::string path(MAX_PATH, '\0');
-    DWORD length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
     if (length >= path.size()) {
         path.resize(length);
-        length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
     }
-    path.resize(length < path.size() ? length : 0);
-    return path;
+    if (length == 0 || length >= path.size()) return {};
+    const int wideLength = static_cast<int>(length);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, path.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), wideLength, text.data(), size, nullptr, nullptr);
+    return text;
 }
 
 // The identity of a file on a disk.
@@ -91,6 +97,7 @@ public:
     }
 
     const FileIdentity& Identity() const override { return m_identity; }
+    bool OnDisk() const override { return m_onDisk; }
 
     std::optional<std::uint64_t> Size() const override
     {
@@ -136,6 +143,13 @@ public:
         return SetFilePointerEx(m_handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && SetEndOfFile(m_handle);
     }
 
+    // Needs a handle opened for deletion.
+    bool DeleteOnClose(bool remove) override
+    {
+        FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+        return SetFileInformationByHandle(m_handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+
     bool Close() override
     {
         const BOOL closed = CloseHandle(m_handle);
@@ -152,13 +166,32 @@ private:
 // Other processes may read and write the file meanwhile, as with the C runtime's streams.
 constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// Every path reaches the system through SystemPath; one that does not convert names no file.
 HANDLE Open(const std::string& path,
             DWORD access,
             DWORD sharing,
             DWORD disposition,
-            DWORD attributes = FILE_ATTRIBUTE_NORMAL)
+            DWORD attributes = FILE_ATTRIBUTE_NORMAL,
+            SECURITY_ATTRIBUTES* security = nullptr)
 {
-    return CreateFileA(path.c_str(), access, sharing, nullptr, disposition, attributes, nullptr);
+    const std::optional<std::wstring> system = SystemPath(path);
+    if (!system) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(system->c_str(), access, sharing, security, disposition, attributes, nullptr);
+}
+
+DWORD AttributesOf(const std::string& path)
+{
+    const std::optional<std::wstring> system = SystemPath(path);
+    return system ? GetFileAttributesW(system->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+void SetAttributes(const std::string& path, DWORD attributes)
+{
+    if (const std::optional<std::wstring> system = SystemPath(path))
+        SetFileAttributesW(system->c_str(), attributes);
 }
 
 // What a user sets on a file and a replaced output keeps. Read-only never reaches here: such an
@@ -176,37 +209,65 @@ std::string ZoneMarkPath(const std::string& path)
 // A mark is a few lines of text; anything larger is not one that a result could be trusted to carry.
 constexpr std::size_t kLargestZoneMark = std::size_t{1} << 20;
 
-// The access list, with its inherited entries taken again from the folder unless the earlier
-// output was set to inherit none.
-void CopyAccessList(const std::string& from, const std::string& to)
+// The access list of a file, for a new file to have from its creation, so that nobody whom the
+// folder lets in but the file does not can open the new one meanwhile. Its inherited entries are
+// taken again from the folder unless the file was set to inherit none. Nothing where the volume
+// keeps no access lists.
+class AccessList {
+public:
+    explicit AccessList(const std::string& path)
+    {
+        const HANDLE file = Open(path, READ_CONTROL, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
+        if (file == INVALID_HANDLE_VALUE) return;
+        PACL list = nullptr;
+        const DWORD read = GetSecurityInfo(
+            file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr, &m_descriptor);
+        CloseHandle(file);
+        if (read != ERROR_SUCCESS || list == nullptr) return;
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        if (!GetSecurityDescriptorControl(m_descriptor, &control, &revision)) return;
+        if ((control & SE_DACL_PROTECTED) == 0)
+            SetSecurityDescriptorControl(m_descriptor, SE_DACL_AUTO_INHERIT_REQ, SE_DACL_AUTO_INHERIT_REQ);
+        m_attributes = {sizeof m_attributes, m_descriptor, FALSE};
+        m_read = true;
+    }
+    ~AccessList() { LocalFree(m_descriptor); }
+    AccessList(const AccessList&) = delete;
+    AccessList& operator=(const AccessList&) = delete;
+
+    SECURITY_ATTRIBUTES* ForCreation() { return m_read ? &m_attributes : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+    SECURITY_ATTRIBUTES m_attributes{};
+    bool m_read = false;
+};
+
+// Whether the volume that holds the file keeps streams beside its files; where that cannot be told,
+// it is taken to, so that a mark is never lost for want of knowing.
+bool VolumeKeepsStreams(const std::string& path)
 {
-    PACL accessList = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(from.c_str(),
-                              SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION,
-                              nullptr,
-                              nullptr,
-                              &accessList,
-                              nullptr,
-                              &descriptor) != ERROR_SUCCESS) {
-        return;
+    const std::optional<std::wstring> system = SystemPath(path);
+    if (!system) return true;
+    std::wstring root(system->size() + 2, L'\0');
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(system->c_str(), root.data(), static_cast<DWORD>(root.size())) ||
+        !GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+        return true;
     }
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
-        const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
-            ? PROTECTED_DACL_SECURITY_INFORMATION
-            : UNPROTECTED_DACL_SECURITY_INFORMATION;
-        SetNamedSecurityInfoA(const_cast<char*>(to.c_str()),
-                              SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | inheritance,
-                              nullptr,
-                              nullptr,
-                              accessList,
-                              nullptr);
-    }
-    LocalFree(descriptor);
+    return (flags & FILE_NAMED_STREAMS) != 0;
+}
+
+// Whether a failed open of a file's mark says that there is none: the stream is not there, or the
+// volume keeps no streams at all (FAT32, exFAT, some shares), which answers in ways of its own. A
+// stream that another program holds is there, whatever its volume says of itself: Wine keeps
+// streams but says that it keeps none.
+bool NoSuchStream(DWORD error, const std::string& path)
+{
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    if (error == ERROR_SHARING_VIOLATION) return false;
+    return !VolumeKeepsStreams(path);
 }
 
 // Why the file cannot be opened for deletion: ERROR_SHARING_VIOLATION while another program has
@@ -251,57 +312,55 @@ public:
 
     // Encrypted at its creation, since a file in use cannot be encrypted afterwards; where the system
     // cannot encrypt it, no file is made, and the earlier output is written in place, encrypted.
-    // Read access lets the file system compress the file through the handle.
+    // Read access lets the file system compress the file through the handle, deletion access have
+    // the file removed as it is closed.
     WriteOpen CreateNew(const std::string& path, const std::string& model) override
     {
         auto file = std::make_unique<Win32File>();
-        const DWORD modelAttributes =
-            model.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(model.c_str());
+        const DWORD modelAttributes = model.empty() ? INVALID_FILE_ATTRIBUTES : AttributesOf(model);
         const bool hasModel = modelAttributes != INVALID_FILE_ATTRIBUTES;
         const bool encrypted = hasModel && (modelAttributes & FILE_ATTRIBUTE_ENCRYPTED) != 0;
+        // An earlier output that may not be deleted is not replaced but written in place; its access
+        // list would only keep the result beside it from being removed afterwards.
+        std::optional<AccessList> accessList;
+        if (hasModel && DeletionRefusal(model) != ERROR_ACCESS_DENIED) accessList.emplace(model);
         const HANDLE handle = Open(path,
-                                   GENERIC_READ | GENERIC_WRITE,
+                                   GENERIC_READ | GENERIC_WRITE | DELETE,
                                    kSharing,
                                    CREATE_NEW,
-                                   encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL);
+                                   encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL,
+                                   accessList ? accessList->ForCreation() : nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return {nullptr, GetLastError() == ERROR_FILE_EXISTS ? WriteRefusal::Taken : WriteRefusal::Other};
         file->Adopt(handle);
         if (!file->Usable(true)) return {};
-        if (hasModel) {
-            // An earlier output that may not be deleted is not replaced but written in place; its
-            // access list would only keep the result beside it from being removed afterwards.
-            if (DeletionRefusal(model) != ERROR_ACCESS_DENIED) CopyAccessList(model, path);
-            if ((modelAttributes & FILE_ATTRIBUTE_COMPRESSED) != 0) file->Compress();
-        }
+        if (hasModel && (modelAttributes & FILE_ATTRIBUTE_COMPRESSED) != 0) file->Compress();
         return {std::move(file)};
     }
 
     void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
-        const DWORD attributes = GetFileAttributesA(from.c_str());
+        const DWORD attributes = AttributesOf(from);
         if (attributes == INVALID_FILE_ATTRIBUTES) return;
-        SetFileAttributesA(to.c_str(), (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+        SetAttributes(to, (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE);
     }
 
     void Unhide(const std::string& path) noexcept override
     {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const DWORD attributes = AttributesOf(path);
         if (attributes == INVALID_FILE_ATTRIBUTES) return;
         const DWORD visible = attributes & ~(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-        SetFileAttributesA(path.c_str(), visible != 0 ? visible : FILE_ATTRIBUTE_NORMAL);
+        SetAttributes(path, visible != 0 ? visible : FILE_ATTRIBUTE_NORMAL);
     }
 
-    // A volume without streams (FAT, most network shares) has no marks: the open fails as for a
-    // file without one. A mark that exists but does not open or read cannot be passed on.
+    // A mark that exists but does not open or read cannot be passed on.
     ZoneMark ZoneMarkOf(const std::string& path) override
     {
         Win32File stream;
         const HANDLE handle = Open(ZoneMarkPath(path), GENERIC_READ, kSharing, OPEN_EXISTING);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            const bool present = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-            return {present ? ZoneMark::State::Unreadable : ZoneMark::State::None, {}};
+            return {NoSuchStream(error, path) ? ZoneMark::State::None : ZoneMark::State::Unreadable, {}};
         }
         stream.Adopt(handle);
         ZoneMark mark{ZoneMark::State::Present, {}};
@@ -332,7 +391,10 @@ public:
     // can help.
     FileChange Replace(const std::string& from, const std::string& to) override
     {
-        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return FileChange::Done;
+        const std::optional<std::wstring> source = SystemPath(from);
+        const std::optional<std::wstring> target = SystemPath(to);
+        if (!source || !target) return FileChange::Failed;
+        if (MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING)) return FileChange::Done;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return FileChange::Failed;
         switch (DeletionRefusal(from)) {

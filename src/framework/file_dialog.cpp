@@ -24,8 +24,8 @@ CFileDialog::CFileDialog(DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd
       m_strFilter(SystemFilter(lpszFilter))
 {
     m_ofn.lStructSize = sizeof m_ofn;
-    m_ofn.lpstrFile = m_szFileName;
-    m_ofn.nMaxFile = MAX_PATH;
+    m_ofn.lpstrFile = m_strFileName.data();
+    m_ofn.nMaxFile = static_cast<DWORD>(m_strFileName.size());
     m_ofn.lpstrFilter = m_strFilter.empty() ? nullptr : m_strFilter.c_str();
     m_ofn.nFilterIndex = 1;
     // Windows shows the Explorer-style dialog only when a hook is given; without one, Vista and

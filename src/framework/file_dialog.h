@@ -19,7 +19,7 @@ public:
     // IDOK when a file was chosen; IDCANCEL when cancelled, closed or failed.
     INT_PTR DoModal();
     // The chosen file's full path.
-    std::wstring GetPathName() const { return m_szFileName; }
+    std::wstring GetPathName() const { return m_strFileName.c_str(); }
 
     // What DoModal hands the system; filled in by the constructor, the owner by DoModal.
     OPENFILENAMEW m_ofn{};
@@ -29,6 +29,7 @@ private:
 
     CWnd* m_pParentWnd;
     std::wstring m_strFilter;  // the system's form: entries separated by zero characters
-    // Room for any path the dialog returns: it counts in characters, up to its limit of MAX_PATH.
-    wchar_t m_szFileName[MAX_PATH] = {};
+    // Room for the longest path Windows has, 32,767 characters and the terminating zero, so that a
+    // file chosen in a deep folder reaches the field whole.
+    std::wstring m_strFileName = std::wstring(32768, L'\0');
 };

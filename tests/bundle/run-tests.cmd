@@ -15,19 +15,20 @@ popd
 if exist "%output%" del "%output%"
 echo.
 echo %passed% passed, %failed% failed, %skipped% skipped
-echo Log: %log%
+echo Log: "%log%"
 if %failed% gtr 0 exit /b 1
 exit /b 0
 
 rem Runs one program, adds its counts from the last lines GoogleTest prints, and its output to the log.
 rem Only those lines are read: a failure's message may hold quotes and signs that cmd would take in.
+rem The system's own find, never one that the folder or PATH may hold.
 :run
 echo Running %~1 ...
 "%bundle%%~1" > "%output%" 2>&1
 set status=%errorlevel%
 set /a programPassed=0, programFailed=0, programSkipped=0
 set summary=
-for /f "tokens=1-5" %%a in ('find "[  " ^< "%output%"') do (
+for /f "tokens=1-5" %%a in ('%SystemRoot%\System32\find.exe "[  " ^< "%output%"') do (
   if "%%b %%c"=="PASSED ]" set /a programPassed=%%d
   if "%%b %%c"=="PASSED ]" set summary=1
   if "%%b %%c %%e"=="FAILED ] test," set /a programFailed=%%d

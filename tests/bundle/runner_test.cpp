@@ -71,7 +71,8 @@ RunnerRun RunRunner(const std::wstring& folder)
     std::wstring commandProcessor(MAX_PATH, L'\0');
     commandProcessor.resize(::GetSystemDirectoryW(commandProcessor.data(), MAX_PATH));
     commandProcessor += L"\\cmd.exe";
-    std::wstring commandLine = L"cmd.exe /c \"" + folder + L"\\run-tests.cmd\"";
+    // As typed at a prompt in the unpacked folder, whose name the command line then need not hold.
+    std::wstring commandLine = L"cmd.exe /c run-tests.cmd";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -115,11 +116,12 @@ struct BundleCase {
 
 class Runner : public ::testing::TestWithParam<BundleCase> {};
 
-// The fixture bundle sits in a folder whose name has a space and Chinese characters, as a user's may.
+// The fixture bundle sits in a folder whose name has a space, an ampersand and Chinese characters,
+// as a user's may.
 TEST_P(Runner, EndsWithCountsLogAndStatus)
 {
     const quorvane::testing::ScratchDir scratch;
-    const std::wstring folder = Wide(scratch.PathOf("bundle")) + L" \u6D4B\u8BD5";
+    const std::wstring folder = Wide(scratch.PathOf("bundle")) + L" & \u6D4B\u8BD5";
     ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
     ASSERT_TRUE(::CopyFileW(
         BesideThisProgram(L"run-tests.cmd").c_str(), (folder + L"\\run-tests.cmd").c_str(), TRUE));
@@ -136,7 +138,7 @@ TEST_P(Runner, EndsWithCountsLogAndStatus)
     ASSERT_GE(lines.size(), 2u) << run.output;
     EXPECT_EQ(lines[lines.size() - 2], GetParam().summary);
     EXPECT_TRUE(lines.back().starts_with("Log: ")) << lines.back();
-    EXPECT_TRUE(lines.back().ends_with("\\run-tests.log")) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with("\\run-tests.log\"")) << lines.back();
     const std::string log = FileText(folder + L"\\run-tests.log");
     EXPECT_EQ(log.find("the fixture's planted failure") != std::string::npos, GetParam().exitCode != 0)
         << log;

@@ -47,6 +47,8 @@ enum class Fault {
     UnreadableMark,  // its mark is there but cannot be read
     SetMark,         // the result cannot be given a mark
     MarkedEarlierOutput,
+    NoRemovalOnClose,  // the system cannot remove the temporary as it is closed
+    KeepRefused,       // ... or no longer do so once it is complete
     NoEarlierOutput,
     StopAtFirstBlock,  // the caller asks the conversion to stop when told of the first block read
     StopHalfWay,
@@ -57,7 +59,7 @@ enum class Fault {
 // The system's file access with chosen operations made to fail, counting what is left open and
 // noting, in turn, each step that leaves a trace on the disk. Reads can also be cut short, as a
 // pipe or a network file may deliver them. Marks of origin are kept here, moving with their file as
-// streams do on Windows.
+// streams do on Windows, and a file is removed as it is closed as Windows does, on every system.
 class FaultyFileAccess final : public testing::ForwardingFileAccess {
 public:
     FaultyFileAccess(std::set<Fault> faults, std::size_t longestRead)
@@ -161,10 +163,11 @@ public:
 private:
     class File final : public OpenFile {
     public:
-        File(FaultyFileAccess& owner, std::unique_ptr<OpenFile> inner, std::string name, bool isInput)
+        File(FaultyFileAccess& owner, std::unique_ptr<OpenFile> inner, std::string path, bool isInput)
             : m_owner(owner),
               m_inner(std::move(inner)),
-              m_name(std::move(name)),
+              m_path(std::move(path)),
+              m_name(Name(m_path)),
               m_isInput(isInput)
         {
             ++m_owner.openFiles;
@@ -175,6 +178,7 @@ private:
         }
 
         const FileIdentity& Identity() const override { return m_inner->Identity(); }
+        bool OnDisk() const override { return m_inner->OnDisk(); }
         std::optional<std::uint64_t> Size() const override { return m_inner->Size(); }
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
@@ -189,19 +193,30 @@ private:
             return m_inner->Write(failed ? bytes.first(bytes.size() / 2) : bytes) && !failed;
         }
         bool Truncate() override { return !m_owner.Has(Fault::Truncate) && m_inner->Truncate(); }
+        bool DeleteOnClose(bool remove) override
+        {
+            m_owner.steps.push_back((remove ? "remove on close " : "keep on close ") + m_name);
+            if (m_owner.Has(remove ? Fault::NoRemovalOnClose : Fault::KeepRefused)) return false;
+            m_removeOnClose = remove;
+            return true;
+        }
         bool Close() override
         {
             --m_owner.openFiles;
             m_closed = true;
-            return m_inner->Close() && !m_owner.Has(m_isInput ? Fault::CloseInput : Fault::CloseOutput);
+            const bool closed = m_inner->Close();
+            if (m_removeOnClose) std::filesystem::remove(m_path);
+            return closed && !m_owner.Has(m_isInput ? Fault::CloseInput : Fault::CloseOutput);
         }
 
     private:
         FaultyFileAccess& m_owner;
         std::unique_ptr<OpenFile> m_inner;
+        std::string m_path;
         std::string m_name;
         bool m_isInput;
         bool m_closed = false;
+        bool m_removeOnClose = false;
         int m_reads = 0;
         int m_writes = 0;
     };
@@ -228,7 +243,7 @@ private:
     std::unique_ptr<OpenFile> Wrap(std::unique_ptr<OpenFile> file, const std::string& path, bool isInput)
     {
         if (!file) return nullptr;
-        return std::make_unique<File>(*this, std::move(file), Name(path), isInput);
+        return std::make_unique<File>(*this, std::move(file), path, isInput);
     }
 
     std::set<Fault> m_faults;
@@ -363,7 +378,17 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CloseInput", {CloseInput}, ReadFailed, EarlierContent},
         FaultCase{"CloseOutput", {CloseOutput}, WriteFailed, EarlierContent},
         FaultCase{"Replace", {Replace}, WriteFailed, EarlierContent},
-        FaultCase{"RemoveAfterWriteFailure", {LaterWrite, Remove}, WriteFailed, EarlierContent, true},
+        // A temporary left incomplete goes as it is closed; where the system cannot do that, it is
+        // removed as any file is.
+        FaultCase{
+            "LaterWriteWithoutRemovalOnClose", {LaterWrite, NoRemovalOnClose}, WriteFailed, EarlierContent},
+        FaultCase{"RemoveAfterWriteFailure", {LaterWrite, Remove}, WriteFailed, EarlierContent},
+        FaultCase{"RemoveWithoutRemovalOnClose",
+                  {LaterWrite, Remove, NoRemovalOnClose},
+                  WriteFailed,
+                  EarlierContent,
+                  true},
+        FaultCase{"KeepRefused", {KeepRefused}, WriteFailed, EarlierContent},
         // Any refusal of the usual name but its being taken leads to the short one; a folder that
         // takes neither (or no new file at all) has the output written in place.
         FaultCase{"FullNameRefused", {FullNameRefused}, Converted, Result},
@@ -426,7 +451,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TemporaryHeldForASecond", {TemporaryHeldForASecond}, Converted, Result, false, kWholeWait},
         FaultCase{
             "TemporaryHeldPastTheWait", {TemporaryHeld}, WriteFailed, EarlierContent, true, 2 * kWholeWait},
-        FaultCase{"RemoveHeldOnce", {LaterWrite, RemoveHeldOnce}, WriteFailed, EarlierContent, false, 1}),
+        FaultCase{"RemoveHeldOnce",
+                  {LaterWrite, RemoveHeldOnce, NoRemovalOnClose},
+                  WriteFailed,
+                  EarlierContent,
+                  false,
+                  1}),
     testing::CaseName());
 
 // A result of a file marked as downloaded carries the mark, or is not made.
@@ -490,7 +520,9 @@ TEST(Progress, GrowsBlockByBlockToTheInputsLength)
 }
 
 // What protects the earlier output is the result's from its creation on, before a byte of it is
-// written; what hides it, only once it is complete, so that a temporary left behind can be seen.
+// written, and the mark goes on while the temporary can still be opened again; what hides it, only
+// once it is complete, so that a temporary left behind can be seen. Until it is complete, the
+// temporary goes with the program however that ends.
 TEST(ResultSteps, ProtectionFirstHidingLast)
 {
     ScratchDir dir;
@@ -502,7 +534,9 @@ TEST(ResultSteps, ProtectionFirstHidingLast)
     EXPECT_EQ(files.steps,
               (std::vector<std::string>{"create, protected as inchg.bin",
                                         "mark temporary",
+                                        "remove on close temporary",
                                         "first write to temporary",
+                                        "keep on close temporary",
                                         "attributes of inchg.bin to temporary",
                                         "replace"}));
 

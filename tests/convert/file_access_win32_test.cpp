@@ -5,16 +5,21 @@
 
 #include "case_name.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
+#include "long_path.h"
 #include "scratch_dir.h"
+#include "under_wine.h"
 #include "word_rotation.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Bytes;
+using testing::Extended;
+using testing::NamesIn;
 using testing::ScratchDir;
 
 // Another program holding a file open for reading: an editor or a backup tool that shares nothing,
@@ -185,12 +190,12 @@ TEST(Win32FileAccess, ResultCarriesTheInputsMarkOfOrigin)
 }
 
 // Only a name already taken is worth another number; every other refusal (a folder not found, a
-// name the system will not have, a path too long) is one the short name may not meet.
+// name the system will not have, a name too long) is one the short name may not meet.
 TEST(Win32FileAccess, NewFileTellsATakenNameFromOtherRefusals)
 {
     ScratchDir dir;
     dir.Write("taken.tmp", {1});
-    const std::string tooLong = dir.PathOf(std::string(300 - dir.PathOf("").size(), 'n'));
+    const std::string tooLong = dir.PathOf(std::string(300, 'n'));
     for (const auto& [path, refusal] : {std::pair{dir.PathOf("taken.tmp"), WriteRefusal::Taken},
                                         std::pair{dir.PathOf("missing\\a.tmp"), WriteRefusal::Other},
                                         std::pair{dir.PathOf("a<b.tmp"), WriteRefusal::Other},
@@ -201,6 +206,7 @@ TEST(Win32FileAccess, NewFileTellsATakenNameFromOtherRefusals)
     }
 }
 
+// A holder that shares deletion does not stop it, however much access it holds itself.
 TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
 {
     ScratchDir dir;
@@ -216,9 +222,165 @@ TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
         EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::FileHeld);
         EXPECT_TRUE(dir.Exists("a.tmp"));
     }
-    EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::Done);
+    {
+        // A scanner that shares everything, deletion too, and holds the file with deletion access.
+        const HANDLE scanner = CreateFileA(dir.PathOf("a.tmp").c_str(),
+                                           GENERIC_READ | DELETE,
+                                           kReadWrite | FILE_SHARE_DELETE,
+                                           nullptr,
+                                           OPEN_EXISTING,
+                                           0,
+                                           nullptr);
+        ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(files.Remove(dir.PathOf("a.tmp"), identity), FileChange::Done);
+        CloseHandle(scanner);
+    }
     EXPECT_FALSE(dir.Exists("a.tmp"));
 }
+
+// Files past 260 characters, for the test's own use, which is not long-path aware.
+void WriteLong(const std::string& path, const Bytes& bytes)
+{
+    const HANDLE file =
+        CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::optional<Bytes> ReadLong(const std::string& path)
+{
+    const HANDLE file = CreateFileW(
+        Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    Bytes bytes(GetFileSize(file, nullptr));
+    DWORD received = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &received, nullptr);
+    CloseHandle(file);
+    bytes.resize(received);
+    return bytes;
+}
+
+// The process's current folder for the lifetime of the object.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// However a path past 260 characters is written, it names the file that Windows resolves it to, and
+// the output goes beside that file: also a relative path, short itself, whose full path is long.
+TEST(Win32FileAccess, LongPathOpensHoweverItIsWritten)
+{
+    ScratchDir dir;
+    const testing::DeepFolder deep(dir.PathOf(""), 300);
+    const std::string& folder = deep.Path();
+    std::string slashes = folder;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    const CurrentFolder current(dir.PathOf(""));
+    for (const auto& [spelling, input] :
+         {std::pair{"full", folder + "in.bin"},
+          std::pair{"relative", folder.substr(dir.PathOf("").size()) + "in.bin"},
+          std::pair{"forward slashes", slashes + "in.bin"},
+          std::pair{"a folder and back", folder + "elsewhere\\..\\in.bin"}}) {
+        WriteLong(folder + "in.bin", {0x34, 0x12});
+        EXPECT_EQ(ConvertFile(input, {}, SystemFileAccess()), ConversionOutcome::Converted) << spelling;
+        EXPECT_EQ(ReadLong(folder + "inchg.bin"), (Bytes{0x41, 0x23})) << spelling;
+        EXPECT_EQ(NamesIn(folder), (std::set<std::wstring>{L"in.bin", L"inchg.bin"})) << spelling;
+        DeleteFileW(Extended(folder + "inchg.bin").c_str());
+    }
+}
+
+// A path text that the code page cannot turn into Unicode exactly would name another file, or none:
+// here the file whose name a lossy conversion would give.
+TEST(Win32FileAccess, TextThatDoesNotConvertOpensNothing)
+{
+    ScratchDir dir;
+    // 0xFF begins no character of code page 936; taken as some character all the same, it is U+F8F5.
+    const std::string text = dir.PathOf("") +
+        "a\xFF"
+        "b.bin";
+    std::wstring lossy(MAX_PATH, L'\0');
+    lossy.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP,
+                                                              0,
+                                                              text.data(),
+                                                              static_cast<int>(text.size()),
+                                                              lossy.data(),
+                                                              static_cast<int>(lossy.size()))));
+    const HANDLE made = CreateFileW(lossy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    CloseHandle(made);
+    const std::set<std::wstring> before = NamesIn(dir.PathOf(""));
+
+    EXPECT_EQ(ConvertFile(text, {}, SystemFileAccess()), ConversionOutcome::OpenFailed);
+    EXPECT_EQ(NamesIn(dir.PathOf("")), before);
+}
+
+// A mark that is there but cannot be read is never taken for none: a result without the warning of
+// its downloaded input is not made. A mark of any size a result can be trusted to carry is carried.
+// A volume that keeps no streams has no marks; only Wine's drives say they keep none while a name
+// with a colon opens there, which a folder of that name refuses.
+struct MarkLookupCase {
+    const char* name;
+    std::size_t size;  // of the mark, in bytes
+    bool held;         // by another program, which shares nothing
+    bool folder;       // a folder in the mark's place, under Wine
+    ConversionOutcome outcome;
+    friend void PrintTo(const MarkLookupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MarkLookup : public ::testing::TestWithParam<MarkLookupCase> {};
+
+// The largest mark carried: a mark is a few lines of text.
+constexpr std::size_t kLargestMark = std::size_t{1} << 20;
+
+TEST_P(MarkLookup, NeverLosesAMark)
+{
+    const MarkLookupCase& c = GetParam();
+    if (c.folder && !testing::UnderWine()) GTEST_SKIP() << "Windows' own volumes say they keep streams";
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("inchg.bin", {5, 5, 5});
+    Bytes mark(c.size);
+    for (std::size_t i = 0; i < mark.size(); ++i) mark[i] = static_cast<std::uint8_t>('a' + i % 26);
+    if (c.folder) {
+        std::filesystem::create_directory(dir.PathOf("in.bin:Zone.Identifier"));
+    } else {
+        dir.Write("in.bin:Zone.Identifier", mark);
+    }
+    {
+        std::optional<HeldFile> holder;
+        if (c.held) holder.emplace(dir.PathOf("in.bin:Zone.Identifier"), 0);
+        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), c.outcome);
+    }
+    const bool converted = c.outcome == ConversionOutcome::Converted;
+    EXPECT_EQ(dir.Read("inchg.bin"), converted ? Bytes({0x41, 0x23}) : Bytes({5, 5, 5}));
+    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+    if (!converted || c.folder) return;
+    // Wine keeps the mark as a file of the stream's name, which stays where the temporary wrote it.
+    const std::string temporary =
+        ".quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp:Zone.Identifier";
+    const std::optional<Bytes> carried = dir.Read("inchg.bin:Zone.Identifier");
+    EXPECT_EQ(carried ? carried : dir.Read("inchg.bin" + temporary), mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    MarkLookup,
+    ::testing::Values(
+        MarkLookupCase{"HeldByAnotherProgram", 26, true, false, ConversionOutcome::WriteFailed},
+        MarkLookupCase{"LargestCarried", kLargestMark, false, false, ConversionOutcome::Converted},
+        MarkLookupCase{"LargerRefused", kLargestMark + 1, false, false, ConversionOutcome::WriteFailed},
+        MarkLookupCase{"RefusedOnAVolumeWithoutStreams", 0, false, true, ConversionOutcome::Converted}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace quorvane

@@ -23,6 +23,14 @@ constexpr std::chrono::seconds kLimit{60};
 constexpr std::size_t kInputSize = std::size_t{2} << 20;
 constexpr auto kPausePerWrite = std::chrono::milliseconds(200);
 
+// Windows removes the temporary, which is due for removal until it is complete, however its program
+// ends; elsewhere it stays behind, named so that it can be told.
+#ifdef _WIN32
+constexpr std::size_t kTemporariesAfterAKill = 0;
+#else
+constexpr std::size_t kTemporariesAfterAKill = 1;
+#endif
+
 // How far the conversion has got when it is killed, told by the size of its temporary.
 struct KillCase {
     const char* name;
@@ -34,7 +42,7 @@ struct KillCase {
 class KilledMidConversion : public ::testing::TestWithParam<KillCase> {};
 
 // Ended at any moment, the output's name holds its earlier content or nothing, never a part of the
-// result, and the input is unchanged. The temporary stays behind, named so that it can be told.
+// result, and the input is unchanged.
 TEST_P(KilledMidConversion, LeavesTheOutputsNameAsItWas)
 {
     const KillCase& c = GetParam();
@@ -64,7 +72,7 @@ TEST_P(KilledMidConversion, LeavesTheOutputsNameAsItWas)
         EXPECT_FALSE(dir.Exists("inchg.bin"));
     }
     EXPECT_EQ(dir.Read("in.bin"), input);
-    EXPECT_EQ(dir.Temporaries().size(), 1u);
+    EXPECT_EQ(dir.Temporaries().size(), kTemporariesAfterAKill);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table,

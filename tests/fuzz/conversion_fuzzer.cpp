@@ -59,7 +59,8 @@ struct Plan {
     bool outputExists = true;
     bool outputInUse = false;  // another program has the earlier output open, sharing it
     bool folderTakesNewFiles = true;
-    bool inputMarked = false;  // the input came from the internet
+    bool inputMarked = false;    // the input came from the internet
+    bool removesOnClose = true;  // the system can remove a file as it is closed
 };
 
 const std::string kInputPath = "in.bin";
@@ -205,6 +206,7 @@ private:
         }
 
         const FileIdentity& Identity() const override { return m_identity; }
+        bool OnDisk() const override { return true; }
         std::optional<std::uint64_t> Size() const override { return m_disk.stored.at(m_path).content.size(); }
 
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
@@ -241,11 +243,23 @@ private:
             m_empty = true;
             return true;
         }
+        bool DeleteOnClose(bool remove) override
+        {
+            Require(m_open && IsTemporary(m_path),
+                    "something other than an open temporary was to be removed");
+            if (!m_disk.plan.removesOnClose) return false;
+            m_dueForRemoval = remove;
+            return true;
+        }
         bool Close() override
         {
             Require(m_open, "a file was closed twice");
             m_open = false;
             --m_disk.openFiles;
+            if (m_dueForRemoval) {
+                m_disk.stored.erase(m_path);
+                m_disk.marks.erase(m_path);
+            }
             return !m_disk.Fire(m_isInput ? Fault::CloseInput : Fault::CloseOutput);
         }
 
@@ -257,6 +271,7 @@ private:
         FileIdentity m_identity;
         bool m_isInput;
         bool m_open = true;
+        bool m_dueForRemoval = false;
         bool m_empty = Content().empty();  // or cut since it was opened
         std::size_t m_calls = 0;
         std::size_t m_position = 0;
@@ -324,6 +339,7 @@ void CheckConversion(FuzzedDataProvider& data)
     plan.outputInUse = data.ConsumeBool();
     plan.folderTakesNewFiles = data.ConsumeBool();
     plan.inputMarked = data.ConsumeBool();
+    plan.removesOnClose = data.ConsumeBool();
 
     const Bytes input = data.ConsumeRemainingBytes<std::uint8_t>();
     MemoryFileAccess files(plan, input);

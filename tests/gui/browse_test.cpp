@@ -144,40 +144,23 @@ TEST_F(BrowseButton, IsExplorerStyleResizableAndHooked)
     ASSERT_TRUE(Leave(open, IDCANCEL));
 }
 
-// A chosen path longer than the dialog's buffer fails the dialog, which the program takes as a
-// cancel: no box, field unchanged. Windows may say so in a box of its own dialog first, owned by it.
-TEST_F(BrowseButton, PathLongerThanItsBufferLeavesFieldAloneAndShowsNothing)
+// A file chosen in a deep folder, its path past 260 characters, reaches the field whole.
+TEST_F(BrowseButton, PathPastTheOldLimitReachesTheField)
 {
     if (testing::UnderWine()) GTEST_SKIP() << "Wine's file dialog crashes on a path much over 260 characters";
-    // A folder that is there, made past the path limit: only the length is wrong with the choice.
     const std::wstring folder = PathOf(std::wstring(150, L'a'));
     ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+    const std::wstring chosen = folder + L'\\' + std::wstring(150, L'b') + L".bin";
     StartProgram();
-    app.SetFieldText(PathOf("typed before.bin"));
     const HWND open = OpenDialog();
     ASSERT_NE(open, nullptr);
     const HWND name = FileNameEditOf(open);
     ASSERT_NE(name, nullptr);
-    SetTextOf(name, folder + L'\\' + std::wstring(150, L'b') + L".bin");
+    SetTextOf(name, chosen);
     ::PostMessageA(::GetDlgItem(open, IDOK), BM_CLICK, 0, 0);
-    bool answered = false;
-    const bool settled = WaitFor([&] {
-        for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
-            if (IsMessageBox(window) && OwnerOf(window) == open) {
-                Answer(window, IDOK);
-                answered = true;
-            }
-        }
-        return !::IsWindow(open) || (answered && ::IsWindowEnabled(open));
-    });
-    ASSERT_TRUE(settled) << "the file dialog neither ended nor said why not";
-    if (::IsWindow(open)) {
-        ASSERT_TRUE(Leave(open, IDCANCEL));
-    }
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(open); })) << "the file dialog did not take the path";
 
-    EXPECT_EQ(app.FieldText(), PathOf("typed before.bin"));
-    // A box shown for the failure would come before the one that answers this click.
-    EXPECT_EQ(Change().text, "File open error.");
+    EXPECT_EQ(Wide(app.FieldText()), chosen);
 }
 
 TEST_F(BrowseButton, CancelLeavesFieldAloneAndShowsNothing)

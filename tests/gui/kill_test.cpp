@@ -15,17 +15,20 @@ constexpr std::uintmax_t kInputSize = std::uintmax_t{1} << 30;
 struct KillCase {
     const char* name;
     std::uintmax_t temporaryAtLeast;
+    bool earlierOutput;
     friend void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KilledWhileConverting : public GuiTest, public ::testing::WithParamInterface<KillCase> {};
 
-// A long conversion makes the dialog stop responding, and ending the program is then what users do.
-// The output's name must still hold its earlier content and the input be unchanged.
-TEST_P(KilledWhileConverting, LeavesTheEarlierOutput)
+// Ending the program from the Task Manager is what users do with a conversion that takes too long.
+// The output's name must still hold its earlier content, or nothing, and the input be unchanged; the
+// incomplete temporary, gigabytes perhaps, goes with the program.
+TEST_P(KilledWhileConverting, LeavesTheEarlierOutputAndNoTemporary)
 {
+    const KillCase& c = GetParam();
     ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
-    WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
+    if (c.earlierOutput) WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
     StartProgram();
     app.SetFieldText(PathOf("big.bin"));
     app.Click(kChangeId);
@@ -36,24 +39,24 @@ TEST_P(KilledWhileConverting, LeavesTheEarlierOutput)
         const std::uintmax_t size = temporaries.empty()
             ? 0
             : std::filesystem::file_size(scratch.PathOf(temporaries.front()), ignored);
-        if (temporaries.empty() || size < GetParam().temporaryAtLeast) return std::nullopt;
+        if (temporaries.empty() || size < c.temporaryAtLeast) return std::nullopt;
         return size;
     };
     const std::optional<std::uintmax_t> reached = WaitFor(temporarySize, std::chrono::seconds(60));
     ASSERT_TRUE(reached) << "the conversion never got that far";
     app.Kill();
 
-    EXPECT_EQ(ReadBytes(PathOf("bigchg.bin")), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(PathOf("bigchg.bin")),
+              c.earlierOutput ? std::optional(Bytes{1, 2, 3}) : std::nullopt);
     EXPECT_EQ(std::filesystem::file_size(PathOf("big.bin")), kInputSize);
-    ASSERT_EQ(scratch.Temporaries().size(), 1u);
-    EXPECT_LT(std::filesystem::file_size(scratch.PathOf(scratch.Temporaries().front())), kInputSize)
-        << "the conversion had already ended";
+    EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table,
                          KilledWhileConverting,
-                         ::testing::Values(KillCase{"SoonAfterTheStart", 1},
-                                           KillCase{"WellUnderWay", kInputSize / 4}),
+                         ::testing::Values(KillCase{"SoonAfterTheStart", 1, true},
+                                           KillCase{"AtAQuarter", kInputSize / 4, true},
+                                           KillCase{"AtAQuarterWithoutEarlierOutput", kInputSize / 4, false}),
                          testing::CaseName());
 
 }  // namespace

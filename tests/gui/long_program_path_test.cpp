@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "gui_test.h"
+#include "long_path.h"
+#include "under_wine.h"
 
 namespace quorvane::gui {
 namespace {
@@ -30,6 +32,33 @@ TEST_F(LongChineseProgramPath, CaptionIsTheWholeName)
     EXPECT_EQ(WideTextOf(box.window), name);
     EXPECT_EQ(box.text, "File open error.");
 }
+
+// The program's own path is read into a buffer that grows until the path fits: one of exactly the
+// first buffer's size, one just past it and one past the next are read whole all the same.
+class LongProgramPath : public GuiTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongProgramPath, CaptionIsTheWholeName)
+{
+    const std::size_t length = GetParam();
+    const testing::DeepFolder deep(PathOf(std::string()), length - 200);
+    const std::string name(length - deep.Path().size() - 4, 'q');
+    StartOptions options;
+    options.program = Wide(deep.Path() + name + ".exe");
+    ASSERT_EQ(options.program.size(), length);
+    ASSERT_TRUE(::CopyFileW(
+        BuiltProgramPath().c_str(), testing::Extended(deep.Path() + name + ".exe").c_str(), TRUE));
+    if (!app.Start(options)) {
+        GTEST_SKIP() << "the system starts no program from a path of " << length << " characters (error "
+                     << ::GetLastError() << ")";
+    }
+
+    const MessageBoxView box = Change();
+    EXPECT_EQ(WideTextOf(box.window), Wide(name));
+    // Its file goes with the folder, which a running program would keep.
+    app.Kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, LongProgramPath, ::testing::Values(260, 261, 520));
 
 }  // namespace
 }  // namespace quorvane::gui

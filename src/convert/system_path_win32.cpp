@@ -1,0 +1,61 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <climits>
+#include <new>
+
+#include "system_path_win32.h"
+
+namespace quorvane {
+namespace {
+
+// The plain form holds a path of at most this many characters, its terminating zero aside.
+constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
+
+std::optional<std::wstring> ExactUnicode(const std::string& text)
+{
+    if (text.empty()) return std::wstring();
+    if (text.size() > INT_MAX) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+// The path with its separators, dots and relative parts resolved as Windows resolves them.
+std::optional<std::wstring> FullPath(const std::wstring& path)
+{
+    for (DWORD size = 1024;;) {
+        std::wstring full(size, L'\0');
+        const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+        if (length == 0) return std::nullopt;
+        if (length < size) {
+            full.resize(length);
+            return full;
+        }
+        size = length;  // the size needed, with the terminating zero
+    }
+}
+
+}  // namespace
+
+std::optional<std::wstring> SystemPath(const std::string& path) noexcept
+{
+    // Memory that runs out names no file either: some callers may not fail otherwise.
+    try {
+        std::optional<std::wstring> wide = ExactUnicode(path);
+        if (!wide) return std::nullopt;
+        // Already in a form that Windows takes as it is.
+        if (wide->starts_with(L"\\\\?\\") || wide->starts_with(L"\\\\.\\")) return wide;
+        const std::optional<std::wstring> full = FullPath(*wide);
+        if (!full || full->size() <= kLongestPlainPath) return wide;
+        if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
+        return L"\\\\?\\" + *full;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace quorvane
