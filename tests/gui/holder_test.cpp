@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+
+#include <algorithm>
+#include <filesystem>
+
 #include "gui_test.h"
 
 namespace quorvane::gui {
@@ -12,72 +16,68 @@ constexpr std::uintmax_t kInputSize = std::uintmax_t{1} << 30;
 constexpr std::chrono::milliseconds kConversionPatience{60000};
 
 // This test program plays another program that looks at every new file, as a virus scanner, the
-// search indexer or a sync client does: it opens the temporary for reading, sharing reading and
-// writing but not deletion, which keeps the temporary from being moved or deleted meanwhile.
-class HeldTemporary : public GuiTest {
+// search indexer or a sync client does: it opens the temporary as soon as it is there, and holds it.
+// While the temporary is written it is due for removal, which the program holds it open for: only a
+// program that shares deletion may open it then (none at all on Windows, which opens nothing that
+// is due for removal), and such a one keeps it from neither being moved nor removed. Holders of the
+// finished temporary, which may meet it between its completion and its move, are waited out as the
+// conversion's own tests show.
+struct ScannerCase {
+    const char* name;
+    DWORD sharing;
+    bool mayOpen;  // while the temporary is written
+    friend void PrintTo(const ScannerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScannedTemporary : public GuiTest, public ::testing::WithParamInterface<ScannerCase> {
 protected:
-    ~HeldTemporary() override
+    ~ScannedTemporary() override
     {
         if (m_held != INVALID_HANDLE_VALUE) ::CloseHandle(m_held);
     }
 
-    // Starts a conversion over an earlier output and holds its temporary once it is there.
-    void ConvertAndHoldTheTemporary(DWORD earlierAttributes = FILE_ATTRIBUTE_NORMAL)
-    {
-        ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
-        WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
-        ASSERT_TRUE(::SetFileAttributesA(PathOf("bigchg.bin").c_str(), earlierAttributes));
-        StartProgram();
-        app.SetFieldText(PathOf("big.bin"));
-        app.Click(kChangeId);
-        m_held = WaitFor(
-            [&]() -> HANDLE {
-                const std::vector<std::string> temporaries = scratch.Temporaries();
-                if (temporaries.empty()) return nullptr;
-                const HANDLE held = ::CreateFileA(scratch.PathOf(temporaries.front()).c_str(),
-                                                  GENERIC_READ,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                  nullptr,
-                                                  OPEN_EXISTING,
-                                                  0,
-                                                  nullptr);
-                return held == INVALID_HANDLE_VALUE ? nullptr : held;
-            },
-            kConversionPatience);
-        if (m_held == nullptr) m_held = INVALID_HANDLE_VALUE;
-        ASSERT_NE(m_held, INVALID_HANDLE_VALUE) << "no temporary to hold";
-    }
-
-    bool TemporaryIsComplete() const
-    {
-        return WaitFor(
-            [&] {
-                LARGE_INTEGER size{};
-                return ::GetFileSizeEx(m_held, &size) &&
-                    static_cast<std::uintmax_t>(size.QuadPart) == kInputSize;
-            },
-            kConversionPatience);
-    }
-
-    void LetGo()
-    {
-        ::CloseHandle(m_held);
-        m_held = INVALID_HANDLE_VALUE;
-    }
-
-private:
     HANDLE m_held = INVALID_HANDLE_VALUE;
 };
 
-TEST_F(HeldTemporary, HolderThatLetsGoSoonIsWaitedOut)
+TEST_P(ScannedTemporary, HoldsNothingUp)
 {
-    ConvertAndHoldTheTemporary();
-    ASSERT_TRUE(TemporaryIsComplete());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    LetGo();
-
+    const ScannerCase& c = GetParam();
+    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
+    WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
+    StartProgram();
+    app.SetFieldText(PathOf("big.bin"));
+    app.Click(kChangeId);
+    // Looked at once, while the temporary is surely still being written: half of it is still to come.
+    bool lookedAt = false;
+    const bool answered = WaitFor(
+        [&] {
+            const std::vector<std::string> temporaries = scratch.Temporaries();
+            std::error_code ignored;
+            const std::uintmax_t written = temporaries.empty()
+                ? 0
+                : std::filesystem::file_size(scratch.PathOf(temporaries.front()), ignored);
+            if (!lookedAt && written > 0 && written < kInputSize / 2) {
+                lookedAt = true;
+                m_held = ::CreateFileA(scratch.PathOf(temporaries.front()).c_str(),
+                                       GENERIC_READ,
+                                       c.sharing,
+                                       nullptr,
+                                       OPEN_EXISTING,
+                                       0,
+                                       nullptr);
+            }
+            const std::vector<HWND> windows = TopLevelWindowsOf(app.ProcessId());
+            return std::any_of(windows.begin(), windows.end(), IsMessageBox);
+        },
+        kConversionPatience);
+    ASSERT_TRUE(answered) << "no message box after Change";
     const std::optional<MessageBoxView> box = app.WaitForMessageBox();
+
     ASSERT_TRUE(box);
+    EXPECT_TRUE(lookedAt) << "the temporary was never there to be looked at while it was written";
+    if (!c.mayOpen) {
+        EXPECT_EQ(m_held, INVALID_HANDLE_VALUE) << "opened while it was written";
+    }
     EXPECT_EQ(box->text, "OK");
     WIN32_FILE_ATTRIBUTE_DATA output{};
     ASSERT_TRUE(::GetFileAttributesExA(PathOf("bigchg.bin").c_str(), GetFileExInfoStandard, &output));
@@ -85,25 +85,13 @@ TEST_F(HeldTemporary, HolderThatLetsGoSoonIsWaitedOut)
     EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
 }
 
-// Past the wait the earlier output stays, since writing it in place would not wait out this
-// holder; the temporary stays too, as long as the holder keeps it from being deleted. It is left
-// where the user can see it and delete it, though the earlier output it was to replace is hidden.
-TEST_F(HeldTemporary, HolderThatNeverLetsGoLeavesTheEarlierOutput)
-{
-    constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    ConvertAndHoldTheTemporary(kHidden);
-    ASSERT_TRUE(TemporaryIsComplete());
-    const std::optional<MessageBoxView> box = app.WaitForMessageBox();
-    LetGo();
-
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, "File write error.");
-    EXPECT_EQ(ReadBytes(PathOf("bigchg.bin")), (Bytes{1, 2, 3}));
-    EXPECT_EQ(::GetFileAttributesA(PathOf("bigchg.bin").c_str()) & kHidden, kHidden);
-    const std::vector<std::string> left = scratch.Temporaries();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(::GetFileAttributesA(PathOf(left.front()).c_str()) & kHidden, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    ScannedTemporary,
+    ::testing::Values(ScannerCase{"SharingReadingAndWriting", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+                      ScannerCase{
+                          "SharingEverything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true}),
+    testing::CaseName());
 
 // A program that looks at the earlier output when "Change" is pressed, as a preview or a sync client
 // does after the previous conversion, is waited out like a holder of the temporary: the output is
