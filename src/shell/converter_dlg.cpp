@@ -57,6 +57,7 @@ const CCmdTarget::MessageMap* CConverterDlg::GetMessageMap() const
         OnCommand(IDC_CHANGE, BN_CLICKED, &CConverterDlg::OnChangeButton),
         OnMessage(WM_DROPFILES, &CConverterDlg::OnDropFiles),
         OnMessage(WM_SETFOCUS, &CConverterDlg::OnSetFocus),
+        OnMessage(WM_ACTIVATE, &CConverterDlg::OnActivate),
         OnMessage(WM_TIMER, &CConverterDlg::OnTimer),
         OnMessage(WM_ENDSESSION, &CConverterDlg::OnEndSession),
         OnMessage(CTaskbarProgress::ButtonCreatedMessage(), &CConverterDlg::OnTaskbarButtonCreated),
@@ -169,6 +170,17 @@ void CConverterDlg::OnDropFiles()
 void CConverterDlg::OnSetFocus()
 {
     if (!m_worker.IsRunning()) Default();
+}
+
+// Back from another window during a conversion, the focus goes to the dialog itself too, not to the
+// control that the system remembers, which is disabled.
+void CConverterDlg::OnActivate()
+{
+    if (!m_worker.IsRunning()) {
+        Default();
+        return;
+    }
+    if (LOWORD(GetCurrentMessage().wParam) != WA_INACTIVE) ::SetFocus(m_hWnd);
 }
 
 void CConverterDlg::OnTimer()

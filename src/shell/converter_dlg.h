@@ -25,6 +25,7 @@ private:
     void OnChangeButton();
     void OnDropFiles();
     void OnSetFocus();
+    void OnActivate();
     void OnTimer();
     void OnEndSession();
     void OnTaskbarButtonCreated();

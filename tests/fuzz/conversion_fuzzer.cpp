@@ -366,6 +366,8 @@ void CheckConversion(FuzzedDataProvider& data)
         Require(plan.outputExists ? output->second.content == kEarlierOutput : output == files.stored.end(),
                 "a failed open changed the earlier output");
         break;
+    // Nothing here asks the conversion to stop.
+    case ConversionOutcome::Stopped: Require(false, "a conversion stopped that no one stopped"); break;
     case ConversionOutcome::ReadFailed:
     case ConversionOutcome::WriteFailed:
         // A refused mark stops a write in place before it begins.
