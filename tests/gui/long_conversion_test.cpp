@@ -291,6 +291,42 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                            ClosingCase{"SessionEndWithoutEarlierOutput", EndSession, false}),
                          testing::CaseName());
 
+// Another program keeps the earlier output open, sharing it, so the output is written in place:
+// stopped there, it would be left cut. Closed meanwhile, the program finishes the conversion first,
+// then ends, with no box.
+using ClosedWhileWritingInPlace = GuiTest;
+
+TEST_F(ClosedWhileWritingInPlace, FinishesFirst)
+{
+    constexpr std::uintmax_t kSize = std::uintmax_t{1} << 30;
+    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kSize));
+    WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
+    const HANDLE viewer = ::CreateFileA(PathOf("bigchg.bin").c_str(),
+                                        GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr,
+                                        OPEN_EXISTING,
+                                        0,
+                                        nullptr);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    StartProgram();
+    app.SetFieldText(PathOf("big.bin"));
+    app.Click(kChangeId);
+    const bool underWay = WaitFor(
+        [&] {
+            std::error_code ignored;
+            return std::filesystem::file_size(PathOf("bigchg.bin"), ignored) >= (1u << 20);
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(underWay) << "the output was never written in place";
+
+    app.PressKey(VK_ESCAPE);
+    EXPECT_EQ(app.WaitForExit(), 0u);
+    ::CloseHandle(viewer);
+    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kSize) << "the output was left cut";
+    EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
+}
+
 // A file dropped from Explorer names itself in the field, whole, whatever its script; "Change" then
 // converts it. Of several, the first is taken.
 struct DropCase {
