@@ -156,8 +156,12 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
         if (const HWND bar = ProgressBarOf(app.Dialog())) {
             disabledWhileShown = disabledWhileShown && disabled;
             barPlace = ScreenRectOf(bar);
-            const int position = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
-            if (positions.empty() || positions.back() != position) positions.push_back(position);
+            // The bar may go between finding it and asking it: a window that is gone answers nothing.
+            DWORD_PTR position = 0;
+            if (::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position) &&
+                (positions.empty() || positions.back() != static_cast<int>(position))) {
+                positions.push_back(static_cast<int>(position));
+            }
             if (!pressedEnter) {
                 app.PressKey(VK_RETURN);
                 DropFiles(app, {PathOf(L"other.bin")});
