@@ -153,13 +153,16 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
         // The input's state is read first: a bar still there afterwards shows that it was read
         // while the conversion ran, since the bar goes before the input comes back.
         const bool disabled = InputDisabled(app);
-        if (const HWND bar = ProgressBarOf(app.Dialog())) {
+        // The bar may go between finding it and asking it: a window that is gone answers nothing,
+        // and gives no sample.
+        RECT place{};
+        DWORD_PTR position = 0;
+        const HWND bar = ProgressBarOf(app.Dialog());
+        if (bar != nullptr && ::GetWindowRect(bar, &place) &&
+            ::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position)) {
             disabledWhileShown = disabledWhileShown && disabled;
-            barPlace = ScreenRectOf(bar);
-            // The bar may go between finding it and asking it: a window that is gone answers nothing.
-            DWORD_PTR position = 0;
-            if (::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position) &&
-                (positions.empty() || positions.back() != static_cast<int>(position))) {
+            barPlace = place;
+            if (positions.empty() || positions.back() != static_cast<int>(position)) {
                 positions.push_back(static_cast<int>(position));
             }
             if (!pressedEnter) {
