@@ -1,8 +1,9 @@
 // Times ConvertFile against a plain copy through the same file-access layer and against the
-// word-at-a-time design it replaced, on page-cached files from 1 MiB to 1 GiB.
+// word-at-a-time design it replaced, on page-cached files from 1 MiB to 1 GiB; the conversion both
+// on its own and watched as the dialog watches it, told of each block and asked whether to go on.
 //
 //   quorvane_bench DIRECTORY        prints the table; its files are made and removed in DIRECTORY
-//   quorvane_bench --convert FILE   one conversion and nothing else, to measure its peak memory
+//   quorvane_bench --convert FILE   one watched conversion and nothing else, to measure its peak memory
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "plain_copy.h"
 #include "sample_file.h"
 #include "timing.h"
+#include "watching_caller.h"
 #include "word_at_a_time.h"
 #include "word_rotation.h"
 
@@ -33,10 +35,20 @@ bool Convert(const std::string& input)
     return ConvertFile(input, LeadByteSet{}, SystemFileAccess()) == ConversionOutcome::Converted;
 }
 
+bool ConvertWatched(const std::string& input)
+{
+    WatchingCaller caller;
+    return ConvertFile(input, LeadByteSet{}, SystemFileAccess(), &caller) == ConversionOutcome::Converted;
+}
+
 // The conversion names its own output, beside the input.
 bool ConvertBeside(const std::string& input, const std::string&)
 {
     return Convert(input);
+}
+bool ConvertWatchedBeside(const std::string& input, const std::string&)
+{
+    return ConvertWatched(input);
 }
 
 bool CopyThroughSystem(const std::string& input, const std::string& output)
@@ -72,6 +84,7 @@ struct Method {
 struct Row {
     std::uint64_t size;
     double convert;  // median MiB/s
+    double watched;
     double copy;
     double wordAtATime;  // 0 where it was not run
 };
@@ -84,9 +97,10 @@ bool Measure(const std::string& directory, std::uint64_t size, Outputs outputs, 
     if (!WriteSampleFile(input, size, SystemFileAccess())) return false;
 
     Method convert{DeriveOutputPath(input, LeadByteSet{}), ConvertBeside, {}};
+    Method watched{convert.output, ConvertWatchedBeside, {}};
     Method copy{directory + "/copy.bin", CopyThroughSystem, {}};
     Method wordAtATime{directory + "/word.bin", ConvertWordAtATime, {}};
-    std::vector<Method*> methods{&convert, &copy};
+    std::vector<Method*> methods{&convert, &watched, &copy};
     if (size <= kLargestWordAtATime && outputs == Outputs::New) methods.push_back(&wordAtATime);
 
     bool succeeded = true;
@@ -99,6 +113,7 @@ bool Measure(const std::string& directory, std::uint64_t size, Outputs outputs, 
 
     row = {size,
            convert.MiBPerSecond(size),
+           watched.MiBPerSecond(size),
            copy.MiBPerSecond(size),
            wordAtATime.seconds.empty() ? 0 : wordAtATime.MiBPerSecond(size)};
     return true;
@@ -124,15 +139,19 @@ bool MeasureReplace(const std::string& directory, std::uint64_t size, double& se
 
 void PrintRow(const Row& row)
 {
-    std::printf(
-        "%8llu MiB %12.0f %12.0f", static_cast<unsigned long long>(row.size / kMiB), row.convert, row.copy);
+    std::printf("%8llu MiB %12.0f %12.0f %12.0f",
+                static_cast<unsigned long long>(row.size / kMiB),
+                row.convert,
+                row.watched,
+                row.copy);
     if (row.wordAtATime > 0) {
-        std::printf(" %15.0f %14.3f %14.1f\n",
+        std::printf(" %15.0f %14.3f %14.3f %14.1f\n",
                     row.wordAtATime,
                     row.copy / row.convert,
+                    row.copy / row.watched,
                     row.convert / row.wordAtATime);
     } else {
-        std::printf(" %15s %14.3f %14s\n", "-", row.copy / row.convert, "-");
+        std::printf(" %15s %14.3f %14.3f %14s\n", "-", row.copy / row.convert, row.copy / row.watched, "-");
     }
 }
 
@@ -141,12 +160,14 @@ int RunTable(const std::string& directory)
     std::printf("MiB/s, median of %d runs after one warm-up; block size %llu KiB\n",
                 kRuns,
                 static_cast<unsigned long long>(kConversionBlockSize / 1024));
-    std::printf("%12s %12s %12s %15s %14s %14s\n",
+    std::printf("%12s %12s %12s %12s %15s %14s %14s %14s\n",
                 "size",
                 "convert",
+                "watched",
                 "copy",
                 "word-at-a-time",
                 "convert/copy",
+                "watched/copy",
                 "word/convert");
     std::vector<Row> rows;
     for (const std::uint64_t size : kSizes) {
@@ -172,12 +193,14 @@ int RunTable(const std::string& directory)
                 static_cast<unsigned long long>(kLargestWordAtATime / kMiB),
                 static_cast<unsigned long long>(largest.size / kMiB),
                 static_cast<double>(largest.size / kMiB) / wordAtATime);
-    std::printf("at %llu MiB: convert/copy %.3f (goal: at most 1.10), word-at-a-time/convert %.1f "
-                "(goal: at least 10, against its %llu MiB figure)\n",
-                static_cast<unsigned long long>(largest.size / kMiB),
-                largest.copy / largest.convert,
-                largest.convert / wordAtATime,
-                static_cast<unsigned long long>(kLargestWordAtATime / kMiB));
+    std::printf(
+        "at %llu MiB: convert/copy %.3f (goal: at most 1.10), watched %.3f (goal: within the noise of "
+        "the former), word-at-a-time/convert %.1f (goal: at least 10, against its %llu MiB figure)\n",
+        static_cast<unsigned long long>(largest.size / kMiB),
+        largest.copy / largest.convert,
+        largest.copy / largest.watched,
+        largest.convert / wordAtATime,
+        static_cast<unsigned long long>(kLargestWordAtATime / kMiB));
 
     double replace = 0;
     Row overEarlier{};
@@ -210,7 +233,7 @@ int main(int argc, char** argv)
 {
     using namespace quorvane::bench;
     if (argc == 2) return RunTable(argv[1]);
-    if (argc == 3 && std::string_view(argv[1]) == "--convert") return Convert(argv[2]) ? 0 : 1;
+    if (argc == 3 && std::string_view(argv[1]) == "--convert") return ConvertWatched(argv[2]) ? 0 : 1;
     std::fprintf(stderr, "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE\n");
     return 2;
 }

@@ -9,3 +9,6 @@
 #define IDC_FILE_NAME 1000
 #define IDC_BROWSE 1001
 #define IDC_CHANGE 1002
+
+// Made at run time, while a conversion that takes a while runs.
+#define IDC_PROGRESS 1003

@@ -17,16 +17,52 @@ using BlockShape = void (*)(std::span<std::byte>);
 
 void KeepAsIs(std::span<std::byte>) {}
 
+// What the caller is told of how far the conversion has got, and whether it still wants it. Once
+// told to stop, it stays stopped.
+class Progress {
+public:
+    Progress(ConversionProgress* listener, std::uint64_t inputSize)
+        : m_listener(listener),
+          m_inputSize(inputSize)
+    {
+    }
+
+    // Tells of a block read; false when the caller wants no more.
+    bool Read(std::size_t bytes)
+    {
+        m_bytesRead += bytes;
+        return GoOn();
+    }
+    bool GoOn()
+    {
+        if (m_listener != nullptr && !m_stopped) m_stopped = !m_listener->GoOn(m_bytesRead, m_inputSize);
+        return !m_stopped;
+    }
+    bool Stopped() const { return m_stopped; }
+
+private:
+    ConversionProgress* m_listener;
+    std::uint64_t m_inputSize;
+    std::uint64_t m_bytesRead = 0;
+    bool m_stopped = false;
+};
+
 // Copies the source to the output in blocks, shaping every whole word. A lone byte at the end of a
 // block waits at the front of the buffer for its partner; at the end of the file it is dropped.
-ConversionOutcome
-CopyBlocks(OpenFile& source, OpenFile& output, std::span<std::byte> buffer, BlockShape shape)
+// Each block read is told; where stopping is allowed, the copy ends there if the caller says so.
+ConversionOutcome CopyBlocks(OpenFile& source,
+                             OpenFile& output,
+                             std::span<std::byte> buffer,
+                             BlockShape shape,
+                             Progress& progress,
+                             bool stoppable)
 {
     std::size_t carried = 0;
     for (;;) {
         const std::optional<std::size_t> received = source.Read(buffer.subspan(carried));
         if (!received) return ConversionOutcome::ReadFailed;
         if (*received == 0) return ConversionOutcome::Converted;
+        if (!progress.Read(*received) && stoppable) return ConversionOutcome::Stopped;
 
         const std::size_t filled = carried + *received;
         const std::span<std::byte> words = buffer.first(filled & ~std::size_t{1});
@@ -60,17 +96,19 @@ bool CarryZoneMark(const ZoneMark& mark, const std::string& path, FileAccess& fi
     return false;
 }
 
-// The input with what the result takes from it besides its content.
+// The input with what the result takes from it besides its content, and who is told of its reading.
 struct Source {
     OpenFile& file;
     const ZoneMark& mark;
+    Progress& progress;
 };
 
 // Writes over the output itself, where it cannot be replaced as a whole: from the input, rotated,
 // or from a finished result as it is. An incomplete output must not be taken for a result: it is
 // emptied while still open, in case its removal is refused (another program holding it without
 // sharing deletion), then removed if it is still the file we wrote. An earlier output that cannot
-// be given the input's mark is kept as it was; an output that the open made is removed.
+// be given the input's mark is kept as it was; an output that the open made is removed. It is never
+// stopped, since that would leave a cut output.
 ConversionOutcome WriteInPlace(Source source,
                                BlockShape shape,
                                const std::string& outputPath,
@@ -89,7 +127,7 @@ ConversionOutcome WriteInPlace(Source source,
     }
     if (!output->Truncate()) return ConversionOutcome::OpenFailed;
 
-    ConversionOutcome outcome = CopyBlocks(source.file, *output, buffer, shape);
+    ConversionOutcome outcome = CopyBlocks(source.file, *output, buffer, shape, source.progress, false);
     if (outcome != ConversionOutcome::Converted) output->Truncate();
     outcome = CloseBoth(outcome, source.file, *output);
     if (outcome != ConversionOutcome::Converted) files.Remove(outputPath, output->Identity());
@@ -126,10 +164,11 @@ struct TemporaryWritten {
     bool removedOnClose;
 };
 
-TemporaryWritten WriteTemporary(OpenFile& source, OpenFile& temporary, std::span<std::byte> buffer)
+TemporaryWritten
+WriteTemporary(OpenFile& source, OpenFile& temporary, std::span<std::byte> buffer, Progress& progress)
 {
     const bool dueForRemoval = temporary.DeleteOnClose(true);
-    const ConversionOutcome outcome = CopyBlocks(source, temporary, buffer, RotateWords);
+    const ConversionOutcome outcome = CopyBlocks(source, temporary, buffer, RotateWords, progress, true);
     if (outcome != ConversionOutcome::Converted || !dueForRemoval) return {outcome, dueForRemoval};
     if (!temporary.DeleteOnClose(false)) return {ConversionOutcome::WriteFailed, true};
     return {outcome, false};
@@ -147,14 +186,17 @@ ConversionOutcome CopyIntoPlace(const std::string& temporaryPath,
 {
     const std::unique_ptr<OpenFile> result = files.OpenForReading(temporaryPath);
     if (!result || !SameFile(result->Identity(), temporary)) return ConversionOutcome::WriteFailed;
+    // The input has been read whole: there is nothing more to tell.
+    Progress untold(nullptr, 0);
     const ConversionOutcome outcome =
-        WriteInPlace({*result, mark}, KeepAsIs, outputPath, true, files, buffer);
+        WriteInPlace({*result, mark, untold}, KeepAsIs, outputPath, true, files, buffer);
     return outcome == ConversionOutcome::OpenFailed ? ConversionOutcome::WriteFailed : outcome;
 }
 
 // Writes the whole result beside the output and only then puts it in the output's place, so that
 // the output's name never holds a partial result, however the program ends. A program that holds
-// either file for a moment is waited out, bounded.
+// either file for a moment is waited out, bounded. Stopped before the move, it ends as a failure
+// does: the earlier output kept, the temporary removed.
 ConversionOutcome ConvertThroughTemporary(Source input,
                                           const std::string& outputPath,
                                           bool replacing,
@@ -170,18 +212,24 @@ ConversionOutcome ConvertThroughTemporary(Source input,
 
     // The mark goes first: a file that the system is to remove can no longer be opened.
     const TemporaryWritten written = CarryZoneMark(input.mark, temporaryPath, files)
-        ? WriteTemporary(input.file, *temporary, buffer)
+        ? WriteTemporary(input.file, *temporary, buffer, input.progress)
         : TemporaryWritten{ConversionOutcome::WriteFailed, false};
     ConversionOutcome outcome = CloseBoth(written.outcome, input.file, *temporary);
     if (written.removedOnClose) return outcome;
     if (outcome == ConversionOutcome::Converted) {
         if (replacing) files.CopyAttributes(outputPath, temporaryPath);
-        const FileChange moved =
-            WaitOutHolders(files, [&] { return files.Replace(temporaryPath, outputPath); });
+        const FileChange moved = WaitOutHolders(
+            files,
+            [&] { return files.Replace(temporaryPath, outputPath); },
+            [&] { return input.progress.GoOn(); });
         if (moved == FileChange::Done) return outcome;
-        outcome = moved == FileChange::TargetHeld || moved == FileChange::TargetLocked
-            ? CopyIntoPlace(temporaryPath, temporary->Identity(), input.mark, outputPath, files, buffer)
-            : ConversionOutcome::WriteFailed;
+        if (input.progress.Stopped()) {
+            outcome = ConversionOutcome::Stopped;
+        } else {
+            outcome = moved == FileChange::TargetHeld || moved == FileChange::TargetLocked
+                ? CopyIntoPlace(temporaryPath, temporary->Identity(), input.mark, outputPath, files, buffer)
+                : ConversionOutcome::WriteFailed;
+        }
     }
     const FileChange removed =
         WaitOutHolders(files, [&] { return files.Remove(temporaryPath, temporary->Identity()); });
@@ -189,7 +237,10 @@ ConversionOutcome ConvertThroughTemporary(Source input,
     return outcome;
 }
 
-ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files)
+ConversionOutcome Convert(const std::string& path,
+                          const LeadByteSet& leadBytes,
+                          FileAccess& files,
+                          ConversionProgress* listener)
 {
     const std::unique_ptr<std::byte[]> memory(new (std::nothrow) std::byte[kConversionBlockSize]);
     if (!memory) return ConversionOutcome::OpenFailed;
@@ -198,13 +249,18 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
     const std::unique_ptr<OpenFile> input = files.OpenForReading(path);
     if (!input) return ConversionOutcome::OpenFailed;
     const ZoneMark mark = input->OnDisk() ? files.ZoneMarkOf(path) : ZoneMark{};
-    const Source source{*input, mark};
+    // A device or a pipe has no length: its progress is all past it.
+    Progress progress(listener, input->Size().value_or(0));
+    const Source source{*input, mark, progress};
     const std::string outputPath = DeriveOutputPath(path, leadBytes);
 
     // Everything that could refuse an existing output is asked before anything is created. A
     // program that has just looked at the earlier output (a scanner, a preview) is waited out.
-    WriteOpen existing =
-        WaitOutHolders(files, [&] { return files.OpenForWriting(outputPath, WriteOpening::Alone); });
+    WriteOpen existing = WaitOutHolders(
+        files,
+        [&] { return files.OpenForWriting(outputPath, WriteOpening::Alone); },
+        [&] { return progress.GoOn(); });
+    if (progress.Stopped()) return ConversionOutcome::Stopped;
     if (existing.file) {
         const bool isInput = SameFile(existing.file->Identity(), input->Identity());
         existing.file->Close();
@@ -223,13 +279,15 @@ ConversionOutcome Convert(const std::string& path, const LeadByteSet& leadBytes,
 
 }  // namespace
 
-ConversionOutcome
-ConvertFile(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files) noexcept
+ConversionOutcome ConvertFile(const std::string& path,
+                              const LeadByteSet& leadBytes,
+                              FileAccess& files,
+                              ConversionProgress* progress) noexcept
 {
     // Memory can run out wherever a path or a file is set up, always before the conversion writes
     // anything; every file already open is closed on the way out.
     try {
-        return Convert(path, leadBytes, files);
+        return Convert(path, leadBytes, files, progress);
     } catch (const std::bad_alloc&) {
         return ConversionOutcome::OpenFailed;
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,8 @@ public:
     virtual const FileIdentity& Identity() const = 0;
     // A file on a disk, rather than a device or a pipe: only such a file can carry a mark of origin.
     virtual bool OnDisk() const = 0;
+    // Its length now, in bytes; nothing for a device or a pipe, which have none.
+    virtual std::optional<std::uint64_t> Size() const = 0;
     // The number of bytes read, 0 at the end of the file, nothing on a read error.
     virtual std::optional<std::size_t> Read(std::span<std::byte> buffer) = 0;
     // Writes all the bytes or fails.

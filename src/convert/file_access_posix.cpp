@@ -43,6 +43,13 @@ public:
     const FileIdentity& Identity() const override { return m_identity; }
     bool OnDisk() const override { return m_onDisk; }
 
+    std::optional<std::uint64_t> Size() const override
+    {
+        struct stat status {};
+        if (!m_onDisk || ::fstat(m_descriptor, &status) != 0) return std::nullopt;
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override
     {
         for (;;) {

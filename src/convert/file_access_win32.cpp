@@ -99,6 +99,13 @@ public:
     const FileIdentity& Identity() const override { return m_identity; }
     bool OnDisk() const override { return m_onDisk; }
 
+    std::optional<std::uint64_t> Size() const override
+    {
+        LARGE_INTEGER size{};
+        if (!m_onDisk || !GetFileSizeEx(m_handle, &size)) return std::nullopt;
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
     // Has the file system compress the file as it is written, where the volume can (NTFS).
     void Compress()
     {

@@ -8,8 +8,7 @@
 namespace quorvane {
 
 // A change held up by another program is tried again after each of these pauses, as Git for
-// Windows retries: 1.27 s in all, well under the five seconds after which Windows calls a window
-// that takes no input, as the dialog does meanwhile, not responding.
+// Windows retries: 1.27 s in all, a wait that the user sees but hardly minds.
 inline constexpr std::array<std::chrono::milliseconds, 9> kHolderPauses{
     std::chrono::milliseconds{0},
     std::chrono::milliseconds{1},
@@ -32,16 +31,22 @@ inline bool HeldUp(const WriteOpen& opened)
     return opened.refusal == WriteRefusal::InUse;
 }
 
-// Makes an attempt, and makes it again while another program holds a file it needs; the last result.
-template <class Attempt> auto WaitOutHolders(FileAccess& files, Attempt attempt)
+// Makes an attempt, and makes it again while another program holds a file it needs, for as long as
+// goOn, asked before each pause, says the result is still wanted; the last result.
+template <class Attempt, class GoOn> auto WaitOutHolders(FileAccess& files, Attempt attempt, GoOn goOn)
 {
     auto result = attempt();
     for (const std::chrono::milliseconds pause : kHolderPauses) {
-        if (!HeldUp(result)) break;
+        if (!HeldUp(result) || !goOn()) break;
         files.Pause(pause);
         result = attempt();
     }
     return result;
+}
+
+template <class Attempt> auto WaitOutHolders(FileAccess& files, Attempt attempt)
+{
+    return WaitOutHolders(files, attempt, [] { return true; });
 }
 
 }  // namespace quorvane

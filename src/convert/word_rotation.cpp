@@ -12,6 +12,7 @@ std::string_view MessageText(ConversionOutcome outcome)
     case ConversionOutcome::OpenFailed: return "File open error.";
     case ConversionOutcome::ReadFailed: return "File read error.";
     case ConversionOutcome::WriteFailed: return "File write error.";
+    case ConversionOutcome::Stopped: return "";
     }
     return "File open error.";
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion_progress.h"
 #include "file_access.h"
 #include "lead_bytes.h"
 
@@ -16,6 +17,7 @@ enum class ConversionOutcome {
     OpenFailed,   // the input or the output did not open; nothing was written
     ReadFailed,   // reading the input failed; the output's name holds what it held before
     WriteFailed,  // writing, closing or putting the output in place failed; as for ReadFailed
+    Stopped,      // the caller asked it to stop; as for ReadFailed, and nothing is shown
 };
 
 // The conversion reads and writes in blocks of this size: large enough that the system sees few, long
@@ -43,7 +45,13 @@ void RotateWords(std::span<std::byte> block);
 // holding either file for a moment is waited out, bounded. Only where that cannot be (another
 // program has the output open, or still holds it after the wait, or the folder takes no new file)
 // is the output written in place.
-ConversionOutcome
-ConvertFile(const std::string& path, const LeadByteSet& leadBytes, FileAccess& files) noexcept;
+//
+// Progress, where given, is told of each block read and asked whether to go on, and asked again at
+// each pause of a wait for another program before the result takes the output's place. Writing in
+// place is told but never stopped, since that would leave a cut output.
+ConversionOutcome ConvertFile(const std::string& path,
+                              const LeadByteSet& leadBytes,
+                              FileAccess& files,
+                              ConversionProgress* progress = nullptr) noexcept;
 
 }  // namespace quorvane

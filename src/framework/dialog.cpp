@@ -77,7 +77,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
     if (dialog == nullptr) return FALSE;
     try {
-        return dialog->HandleMessage(message, wParam);
+        return dialog->HandleMessage(message, wParam, lParam);
     } catch (...) {
         // The handler is abandoned where it failed; the dialog stays open for the next one.
         AfxMessageBox(DescribeCurrentException().text);
@@ -85,7 +85,18 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     }
 }
 
-INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam)
+INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Kept for the handler, and restored after it: a handler may be entered again by a message
+    // that it sends.
+    const MSG outer = m_currentMessage;
+    m_currentMessage = MSG{m_hWnd, message, wParam, lParam, 0, {}};
+    const INT_PTR result = Dispatch(message, wParam);
+    m_currentMessage = outer;
+    return result;
+}
+
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam)
 {
     switch (message) {
     case WM_INITDIALOG: CentreOnPrimaryWorkArea(); return OnInitDialog();

@@ -31,16 +31,20 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX);
 
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    // The message being handled, for handlers that need its parameters.
+    const MSG& GetCurrentMessage() const { return m_currentMessage; }
     void EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
 
 private:
     friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-    INT_PTR HandleMessage(UINT message, WPARAM wParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam);
     void CentreOnPrimaryWorkArea();
     void ForgetWindows();
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     std::vector<CWnd*> m_boundControls;
+    MSG m_currentMessage{};
 };

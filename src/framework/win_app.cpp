@@ -2,6 +2,7 @@
 
 #include "ansi_code_page.h"
 #include "ansi_text.h"
+#include "dll_search.h"
 #include "exception_text.h"
 #include "module_names.h"
 
@@ -109,6 +110,8 @@ int AfxWinMain(HINSTANCE instance) noexcept
     CWinApp* app = AfxGetApp();
     if (app == nullptr) return -1;
 
+    // Before anything can load a DLL by name.
+    AfxRestrictDllSearch();
     try {
         // A drive without a medium, for instance, then simply fails to open instead of asking the user.
         ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -28,6 +28,8 @@ public:
         return ::SendMessageA(m_hWnd, message, wParam, lParam);
     }
     bool IsIconic() const { return ::IsIconic(m_hWnd) != FALSE; }
+    void ShowWindow(int command) const { ::ShowWindow(m_hWnd, command); }
+    void EnableWindow(bool enable) const { ::EnableWindow(m_hWnd, enable); }
     void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
 
 protected:

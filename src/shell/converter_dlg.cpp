@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ansi_code_page.h"
+#include "common_controls.h"
+#include "dropped_files.h"
 #include "file_dialog.h"
 #include "paint_dc.h"
 #include "resource.h"
@@ -12,6 +14,22 @@
 #include "word_rotation.h"
 
 namespace {
+
+// A conversion that ends sooner shows no progress, so that no bar flashes.
+constexpr UINT_PTR kShowProgressTimer = 1;
+constexpr UINT kShowProgressAfter = 500;  // ms
+// The progress bar's place, in dialog units: the free space right of "Change" and below the field.
+constexpr RECT kProgressBarPlace{95, 47, 310, 58};
+// What the user cannot touch while a conversion runs; "取消" and the close box stay, to stop it.
+constexpr int kInputControls[] = {IDC_FILE_NAME, IDC_BROWSE, IDC_CHANGE, IDOK};
+
+// Explorer's "Copy as path" wraps a path in double quotes, which no file name can hold: a text in
+// one pair of them names the path inside.
+std::string Unquoted(const std::string& text)
+{
+    const bool quoted = text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
+    return quoted ? text.substr(1, text.size() - 2) : text;
+}
 
 quorvane::LeadByteSet ActiveLeadBytes()
 {
@@ -37,6 +55,14 @@ const CCmdTarget::MessageMap* CConverterDlg::GetMessageMap() const
         OnCursorMessage(WM_QUERYDRAGICON, &CConverterDlg::OnQueryDragIcon),
         OnCommand(IDC_BROWSE, BN_CLICKED, &CConverterDlg::OnBrowseButton),
         OnCommand(IDC_CHANGE, BN_CLICKED, &CConverterDlg::OnChangeButton),
+        OnMessage(WM_DROPFILES, &CConverterDlg::OnDropFiles),
+        OnMessage(WM_SETFOCUS, &CConverterDlg::OnSetFocus),
+        OnMessage(WM_ACTIVATE, &CConverterDlg::OnActivate),
+        OnMessage(WM_TIMER, &CConverterDlg::OnTimer),
+        OnMessage(WM_ENDSESSION, &CConverterDlg::OnEndSession),
+        OnMessage(CTaskbarProgress::ButtonCreatedMessage(), &CConverterDlg::OnTaskbarButtonCreated),
+        OnMessage(WM_CONVERSION_PROGRESS, &CConverterDlg::OnConversionProgress),
+        OnMessage(WM_CONVERSION_ENDED, &CConverterDlg::OnConversionEnded),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -52,6 +78,8 @@ BOOL CConverterDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hAppIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hAppIcon));
+    AfxAcceptDroppedFiles(m_hWnd);
+    CTaskbarProgress::ListenForButton(m_hWnd);
     return TRUE;  // the focus goes to the first tab stop, the default button
 }
 
@@ -87,11 +115,131 @@ void CConverterDlg::OnBrowseButton()
 
 void CConverterDlg::OnChangeButton()
 {
+    if (m_worker.IsRunning()) return;  // one conversion at a time
     // A path that the code page cannot hold exactly would name another file, or none: it is
     // refused as a file that does not open, and nothing is touched.
-    const std::optional<std::string> path = m_editFileName.GetWindowText();
-    const quorvane::ConversionOutcome outcome = path
-        ? ConvertFile(*path, m_leadBytes, quorvane::SystemFileAccess())
-        : quorvane::ConversionOutcome::OpenFailed;
-    AfxMessageBox(std::string(MessageText(outcome)).c_str(), MB_OK, 0);
+    const std::optional<std::string> text = m_editFileName.GetWindowText();
+    if (!text) {
+        AfxMessageBox(std::string(MessageText(quorvane::ConversionOutcome::OpenFailed)).c_str(), MB_OK, 0);
+        return;
+    }
+    m_nProgress = 0;
+    m_worker.Start(m_hWnd, Unquoted(*text), m_leadBytes);
+    // Its end is taken only once this handler has returned.
+    EnableInput(false);
+    ::SetTimer(m_hWnd, kShowProgressTimer, kShowProgressAfter, nullptr);
+}
+
+// "确定" and Enter do nothing while a conversion runs.
+void CConverterDlg::OnOK()
+{
+    if (!m_worker.IsRunning()) CDialog::OnOK();
+}
+
+// Closed during a conversion, the dialog stops it and ends once it has ended, showing nothing. One
+// that writes in place finishes first.
+void CConverterDlg::OnCancel()
+{
+    if (!m_worker.IsRunning()) {
+        CDialog::OnCancel();
+        return;
+    }
+    m_nCloseResult = IDCANCEL;
+    m_worker.Stop();
+}
+
+// The session ends once this returns, and the process with it: the conversion is stopped here.
+void CConverterDlg::OnEndSession()
+{
+    if (GetCurrentMessage().wParam == FALSE || !m_worker.IsRunning()) return;
+    m_nCloseResult = IDCANCEL;
+    m_worker.Stop();
+    m_worker.Wait();
+    EndDialog(m_nCloseResult);
+}
+
+void CConverterDlg::OnDropFiles()
+{
+    const std::wstring path = AfxFirstDroppedFile(reinterpret_cast<HDROP>(GetCurrentMessage().wParam));
+    if (m_worker.IsRunning() || path.empty()) return;
+    m_editFileName.SetWindowText(path.c_str());
+}
+
+// While a conversion runs, the dialog itself keeps the focus, so that Escape still reaches it; the
+// system would give it to the control that had it, which is disabled.
+void CConverterDlg::OnSetFocus()
+{
+    if (!m_worker.IsRunning()) Default();
+}
+
+// Back from another window during a conversion, the focus goes to the dialog itself too, not to the
+// control that the system remembers, which is disabled.
+void CConverterDlg::OnActivate()
+{
+    if (!m_worker.IsRunning()) {
+        Default();
+        return;
+    }
+    if (LOWORD(GetCurrentMessage().wParam) != WA_INACTIVE) ::SetFocus(m_hWnd);
+}
+
+void CConverterDlg::OnTimer()
+{
+    if (GetCurrentMessage().wParam != kShowProgressTimer) {
+        Default();
+        return;
+    }
+    ::KillTimer(m_hWnd, kShowProgressTimer);
+    if (AfxInitCommonControls(ICC_PROGRESS_CLASS) &&
+        m_progressBar.Create(kProgressBarPlace, this, IDC_PROGRESS)) {
+        m_progressBar.SetRange32(0, kProgressRange);
+        m_progressBar.SetPos(m_nProgress);
+        m_progressBar.ShowWindow(SW_SHOWNA);
+    }
+    m_bProgressShown = true;
+    m_taskbar.SetProgress(static_cast<ULONGLONG>(m_nProgress), kProgressRange);
+}
+
+void CConverterDlg::OnTaskbarButtonCreated()
+{
+    m_taskbar.Connect(m_hWnd);
+}
+
+void CConverterDlg::OnConversionProgress()
+{
+    m_nProgress = static_cast<int>(GetCurrentMessage().wParam);
+    if (!m_bProgressShown) return;
+    m_progressBar.SetPos(m_nProgress);
+    m_taskbar.SetProgress(static_cast<ULONGLONG>(m_nProgress), kProgressRange);
+}
+
+// The progress goes before the box appears, and the controls come back as they were.
+void CConverterDlg::OnConversionEnded()
+{
+    const auto outcome = static_cast<quorvane::ConversionOutcome>(GetCurrentMessage().wParam);
+    m_worker.Wait();
+    ::KillTimer(m_hWnd, kShowProgressTimer);
+    m_progressBar.DestroyWindow();
+    if (m_bProgressShown) m_taskbar.Clear();
+    m_bProgressShown = false;
+    EnableInput(true);
+    if (m_nCloseResult != 0) {
+        EndDialog(m_nCloseResult);
+        return;
+    }
+    if (outcome != quorvane::ConversionOutcome::Stopped) {
+        AfxMessageBox(std::string(MessageText(outcome)).c_str(), MB_OK, 0);
+    }
+}
+
+void CConverterDlg::EnableInput(bool enable)
+{
+    if (!enable) {
+        m_hFocusBefore = ::GetFocus();
+        ::SetFocus(m_hWnd);
+    }
+    for (const int id : kInputControls) ::EnableWindow(::GetDlgItem(m_hWnd, id), enable);
+    if (enable && m_hFocusBefore != nullptr) {
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hFocusBefore), TRUE);
+    }
 }

@@ -49,6 +49,11 @@ enum class Fault {
     MarkedEarlierOutput,
     NoRemovalOnClose,  // the system cannot remove the temporary as it is closed
     KeepRefused,       // ... or no longer do so once it is complete
+    NoEarlierOutput,
+    StopAtFirstBlock,  // the caller asks the conversion to stop when told of the first block read
+    StopHalfWay,
+    StopAtLastBlock,
+    StopWhileWaiting,  // ... when asked at a pause of a wait for another program
 };
 
 // The system's file access with chosen operations made to fail, counting what is left open and
@@ -64,6 +69,7 @@ public:
     }
 
     int openFiles = 0;
+    int inputReads = 0;
     int pauses = 0;
     std::chrono::milliseconds paused{0};       // a clock that only the pauses advance
     std::vector<std::string> created;          // the paths of the files created, in turn
@@ -173,8 +179,10 @@ private:
 
         const FileIdentity& Identity() const override { return m_inner->Identity(); }
         bool OnDisk() const override { return m_inner->OnDisk(); }
+        std::optional<std::uint64_t> Size() const override { return m_inner->Size(); }
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
+            if (m_isInput) ++m_owner.inputReads;
             if (m_owner.Has(++m_reads == 1 ? Fault::FirstRead : Fault::LaterRead)) return std::nullopt;
             return m_inner->Read(buffer.first(std::min(buffer.size(), m_owner.m_longestRead)));
         }
@@ -245,6 +253,33 @@ private:
     int m_removals = 0;
 };
 
+// The caller of a conversion: notes what it is told, and asks it to stop where the faults say.
+class Caller final : public ConversionProgress {
+public:
+    explicit Caller(std::set<Fault> faults) : m_faults(std::move(faults)) {}
+
+    struct Report {
+        std::uint64_t bytesRead;
+        std::uint64_t inputSize;
+    };
+    std::vector<Report> reports;
+
+    bool GoOn(std::uint64_t bytesRead, std::uint64_t inputSize) override
+    {
+        // Asked again without a block read since: a pause.
+        const bool pause = bytesRead == (reports.empty() ? 0 : reports.back().bytesRead);
+        reports.push_back({bytesRead, inputSize});
+        return !((Has(Fault::StopAtFirstBlock) && bytesRead > 0) ||
+                 (Has(Fault::StopHalfWay) && bytesRead >= inputSize / 2) ||
+                 (Has(Fault::StopAtLastBlock) && bytesRead == inputSize) ||
+                 (Has(Fault::StopWhileWaiting) && pause));
+    }
+
+private:
+    bool Has(Fault fault) const { return m_faults.count(fault) != 0; }
+    std::set<Fault> m_faults;
+};
+
 enum class OutputAfter {
     EarlierContent,
     Result,         // the result in a new file that took the output's name
@@ -286,13 +321,17 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     const Bytes input = Input();
     const Bytes earlierOutput = {9, 9, 9};
     dir.Write("in.bin", input);
-    dir.Write("inchg.bin", earlierOutput);
-    const FileIdentity earlier = SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity();
+    FileIdentity earlier;
+    if (!c.faults.contains(Fault::NoEarlierOutput)) {
+        dir.Write("inchg.bin", earlierOutput);
+        earlier = SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity();
+    }
 
     FaultyFileAccess files(c.faults, SIZE_MAX);
+    Caller caller(c.faults);
     if (c.faults.contains(Fault::MarkedInput)) files.marks[dir.PathOf("in.bin")] = kMark;
     if (c.faults.contains(Fault::MarkedEarlierOutput)) files.marks[dir.PathOf("inchg.bin")] = "ZoneId=1";
-    EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files), c.outcome);
+    EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files, &caller), c.outcome);
     EXPECT_EQ(files.openFiles, 0) << "every file opened is closed";
     EXPECT_EQ(files.pauses, c.pauses);
     EXPECT_LE(files.paused, kStatedLongestWait);
@@ -438,6 +477,47 @@ INSTANTIATE_TEST_SUITE_P(
                   kWholeWait},
         FaultCase{"Unreadable", {UnreadableMark}, WriteFailed, EarlierContent}),
     testing::CaseName());
+
+// Stopped by its caller, the conversion ends as a failure does, wherever it is, except where it
+// writes in place: there it goes on, since a cut output would be lost.
+INSTANTIATE_TEST_SUITE_P(
+    Stopping,
+    FaultInjection,
+    ::testing::Values(
+        FaultCase{"AtTheFirstBlock", {StopAtFirstBlock}, Stopped, EarlierContent},
+        FaultCase{"HalfWay", {StopHalfWay}, Stopped, EarlierContent},
+        FaultCase{"AtTheLastBlock", {StopAtLastBlock}, Stopped, EarlierContent},
+        FaultCase{"HalfWayWithoutEarlierOutput", {StopHalfWay, NoEarlierOutput}, Stopped, Removed},
+        FaultCase{
+            "WaitingForTheEarlierOutput", {OutputInUseBriefly, StopWhileWaiting}, Stopped, EarlierContent},
+        FaultCase{"WaitingToReplace", {ReplaceHeldOnce, StopWhileWaiting}, Stopped, EarlierContent},
+        FaultCase{
+            "InPlaceGoesOn", {OutputInUse, StopAtFirstBlock}, Converted, ResultInPlace, false, kWholeWait}),
+    testing::CaseName());
+
+// The caller is told of each block read, never of less: the bytes read so far, up to the input's
+// length, which it is told from the start.
+TEST(Progress, GrowsBlockByBlockToTheInputsLength)
+{
+    ScratchDir dir;
+    const Bytes input = Input();
+    dir.Write("in.bin", input);
+    for (const std::size_t longestRead : {SIZE_MAX, std::size_t{4093}}) {
+        FaultyFileAccess files({}, longestRead);
+        Caller caller({});
+        ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files, &caller), Converted);
+        ASSERT_FALSE(caller.reports.empty());
+        // Each read but the last, which finds the end, brought a block.
+        EXPECT_EQ(caller.reports.size(), static_cast<std::size_t>(files.inputReads - 1)) << longestRead;
+        for (std::size_t i = 0; i < caller.reports.size(); ++i) {
+            EXPECT_EQ(caller.reports[i].inputSize, input.size());
+            if (i > 0) {
+                EXPECT_GT(caller.reports[i].bytesRead, caller.reports[i - 1].bytesRead);
+            }
+        }
+        EXPECT_EQ(caller.reports.back().bytesRead, input.size());
+    }
+}
 
 // What protects the earlier output is the result's from its creation on, before a byte of it is
 // written, and the mark goes on while the temporary can still be opened again; what hides it, only

@@ -25,6 +25,7 @@ public:
 
     const FileIdentity& Identity() const override { return m_inner->Identity(); }
     bool OnDisk() const override { return m_inner->OnDisk(); }
+    std::optional<std::uint64_t> Size() const override { return m_inner->Size(); }
     std::optional<std::size_t> Read(std::span<std::byte> buffer) override { return m_inner->Read(buffer); }
     bool Write(std::span<const std::byte> bytes) override
     {

@@ -2,10 +2,11 @@
 // sizes the fuzz data chooses (so lone bytes are carried across blocks). The fuzz data also chooses
 // whether an earlier output exists, whether another program keeps it open, whether the folder takes
 // new files, whether the input carries a mark of origin, and at most one fault at a point of its
-// choosing, among them another program holding the output or the temporary for a number of tries.
-// The outcome must name the fault, the output's name must hold the word-at-a-time rotation, with
-// the input's mark exactly where it has one, or what it held before (or nothing, where the output
-// had to be written in place), and no file may be left open or behind.
+// choosing, among them another program holding the output or the temporary for a number of tries,
+// and whether the caller asks the conversion to stop, at which of its questions. The outcome must name
+// the fault (or the stop, where the conversion could still stop), the output's name must hold the
+// word-at-a-time rotation, with the input's mark exactly where it has one, or what it held before (or
+// nothing, where the output had to be written in place), and no file may be left open or behind.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -59,8 +60,27 @@ struct Plan {
     bool outputExists = true;
     bool outputInUse = false;  // another program has the earlier output open, sharing it
     bool folderTakesNewFiles = true;
-    bool inputMarked = false;    // the input came from the internet
-    bool removesOnClose = true;  // the system can remove a file as it is closed
+    bool inputMarked = false;     // the input came from the internet
+    bool removesOnClose = true;   // the system can remove a file as it is closed
+    unsigned stopAtQuestion = 0;  // the caller's question to which it answers "stop"; 0: none
+};
+
+// The conversion's caller, asking it to stop where the plan says.
+class Caller final : public ConversionProgress {
+public:
+    explicit Caller(unsigned stopAtQuestion) : m_stopAtQuestion(stopAtQuestion) {}
+
+    bool askedToStop = false;
+
+    bool GoOn(std::uint64_t, std::uint64_t) override
+    {
+        askedToStop = askedToStop || ++m_questions == m_stopAtQuestion;
+        return !askedToStop;
+    }
+
+private:
+    unsigned m_stopAtQuestion;
+    unsigned m_questions = 0;
 };
 
 const std::string kInputPath = "in.bin";
@@ -207,6 +227,7 @@ private:
 
         const FileIdentity& Identity() const override { return m_identity; }
         bool OnDisk() const override { return true; }
+        std::optional<std::uint64_t> Size() const override { return m_disk.stored.at(m_path).content.size(); }
 
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
@@ -339,15 +360,23 @@ void CheckConversion(FuzzedDataProvider& data)
     plan.folderTakesNewFiles = data.ConsumeBool();
     plan.inputMarked = data.ConsumeBool();
     plan.removesOnClose = data.ConsumeBool();
+    plan.stopAtQuestion = data.ConsumeIntegralInRange<unsigned>(0, 12);
 
     const Bytes input = data.ConsumeRemainingBytes<std::uint8_t>();
     MemoryFileAccess files(plan, input);
-    const ConversionOutcome outcome = ConvertFile(kInputPath, {}, files);
+    Caller caller(plan.stopAtQuestion);
+    const ConversionOutcome outcome = ConvertFile(kInputPath, {}, files, &caller);
 
     Require(files.openFiles == 0, "a file was left open");
     // At most three waits: the first look at the output, the move, the removal of the temporary.
     Require(files.pauses <= 3 * (kTries - 1), "another program was waited for past the bound");
-    Require(outcome == ExpectedOutcome(files.fired), "the outcome does not name the fault that happened");
+    // A stop may come before the fault or after it, and is not heeded while the output is written in
+    // place: either outcome may then be the one.
+    Require(outcome == ExpectedOutcome(files.fired) ||
+                (caller.askedToStop && outcome == ConversionOutcome::Stopped),
+            "the outcome names neither the fault that happened nor the stop");
+    Require(caller.askedToStop || outcome != ConversionOutcome::Stopped,
+            "a conversion stopped that no one stopped");
     Require(files.stored.at(kInputPath).content == input, "the input was changed");
     // A temporary held past both waits stays; nothing else may.
     const std::size_t expectedFiles = (outcome == ConversionOutcome::Converted || plan.outputExists ? 2 : 1) +
@@ -364,6 +393,11 @@ void CheckConversion(FuzzedDataProvider& data)
     case ConversionOutcome::OpenFailed:
         Require(plan.outputExists ? output->second.content == kEarlierOutput : output == files.stored.end(),
                 "a failed open changed the earlier output");
+        break;
+    // Stopped before anything was written in place, or before the move.
+    case ConversionOutcome::Stopped:
+        Require(plan.outputExists ? output->second.content == kEarlierOutput : output == files.stored.end(),
+                "a stopped conversion changed the earlier output");
         break;
     case ConversionOutcome::ReadFailed:
     case ConversionOutcome::WriteFailed:

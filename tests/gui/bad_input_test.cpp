@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return dir + "\\sub.d";
                     }},
         RefusedCase{"BlanksBefore", [](const std::string& dir) { return "  " + Input(dir); }},
-        RefusedCase{"QuotesAround", [](const std::string& dir) { return '"' + Input(dir) + '"'; }},
+        // Only a text wrapped in one pair of quotes names the path inside them (see QuotedPath).
+        RefusedCase{"QuoteBefore", [](const std::string& dir) { return '"' + Input(dir); }},
+        RefusedCase{"QuotesAroundThenBlank", [](const std::string& dir) { return '"' + Input(dir) + "\" "; }},
         // Its first 254 bytes name a file that exists; the text as a whole names none.
         RefusedCase{"LongerThanMaxPath",
                     [](const std::string& dir) {

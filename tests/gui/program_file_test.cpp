@@ -120,19 +120,25 @@ TEST_F(ProgramFile, HoldsNoTimeStamp)
     }
 }
 
-// It is linked statically: nothing needs to be shipped beside it.
-TEST_F(ProgramFile, ImportsOnlyWindowsOwnDlls)
+// It is linked statically: nothing needs to be shipped beside it. And it imports only DLLs that
+// Windows always takes from System32 (its KnownDLLs), so that no DLL lying beside the program, in a
+// Downloads folder say, is loaded before a line of it runs. The common controls' DLL is none of
+// them: the program loads it from System32 itself.
+TEST_F(ProgramFile, ImportsOnlyKnownDlls)
 {
-    const std::set<std::string> windowsOwn = {// ADVAPI32 for the random guard value of the stack protector.
-                                              "KERNEL32.DLL",
-                                              "USER32.DLL",
-                                              "GDI32.DLL",
-                                              "COMDLG32.DLL",
-                                              "MSVCRT.DLL",
-                                              "ADVAPI32.DLL"};
+    const std::set<std::string> knownDlls = {// ADVAPI32 for the random guard value of the stack protector.
+                                             "KERNEL32.DLL",
+                                             "USER32.DLL",
+                                             "GDI32.DLL",
+                                             "COMDLG32.DLL",
+                                             "MSVCRT.DLL",
+                                             "ADVAPI32.DLL",
+                                             // Dropped files, and the taskbar button's progress.
+                                             "SHELL32.DLL",
+                                             "OLE32.DLL"};
     EXPECT_FALSE(headers.importedDlls.empty());
     for (const std::string& dll : headers.importedDlls) {
-        EXPECT_TRUE(windowsOwn.contains(UpperCase(dll))) << dll << " is not one of Windows' own DLLs";
+        EXPECT_TRUE(knownDlls.contains(UpperCase(dll))) << dll << " is not one of Windows' KnownDLLs";
     }
 }
 

@@ -121,9 +121,9 @@ bool QuorvaneProcess::DismissMessageBox(const MessageBoxView& box) const
     return WaitFor([&] { return !::IsWindow(box.window); });
 }
 
-std::optional<DWORD> QuorvaneProcess::WaitForExit() const
+std::optional<DWORD> QuorvaneProcess::WaitForExit(std::chrono::milliseconds patience) const
 {
-    if (::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(kPatience.count())) != WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(patience.count())) != WAIT_OBJECT_0) {
         return std::nullopt;
     }
     DWORD exitCode = 0;

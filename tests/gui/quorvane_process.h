@@ -59,8 +59,8 @@ public:
     // Answers the box and waits until it is gone.
     bool DismissMessageBox(const MessageBoxView& box) const;
 
-    // Waits for the process to end; its exit code, or nothing if it does not end.
-    std::optional<DWORD> WaitForExit() const;
+    // Waits for the process to end; its exit code, or nothing if it does not end in time.
+    std::optional<DWORD> WaitForExit(std::chrono::milliseconds patience = kPatience) const;
     bool IsRunning() const;
     // How the program ended; nothing while it runs.
     std::optional<DWORD> ExitCode() const;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorvane {
+
+// Whoever waits for a conversion: told how far it has got, and asked whether it is still wanted.
+class ConversionProgress {
+public:
+    virtual ~ConversionProgress() = default;
+
+    // The bytes of the input read so far, against its length when it was opened (0 where it has
+    // none); a file that grows meanwhile is read past that length. False asks the conversion to
+    // stop: it then ends as any failure does before the result takes the output's place.
+    virtual bool GoOn(std::uint64_t bytesRead, std::uint64_t inputSize) = 0;
+};
+
+}  // namespace quorvane
