@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "scratch_dir.h"
+#include "under_wine.h"
 
 namespace quorvane {
 namespace {
@@ -24,11 +25,21 @@ constexpr std::size_t kInputSize = std::size_t{2} << 20;
 constexpr auto kPausePerWrite = std::chrono::milliseconds(200);
 
 // Windows removes the temporary, which is due for removal until it is complete, however its program
-// ends; elsewhere it stays behind, named so that it can be told.
+// ends; elsewhere it stays behind, named so that it can be told. It is due for removal only once the
+// input's mark of origin is written to it, a moment after its creation: killed within that moment,
+// it stays behind on Windows too. So a kill here comes after a block at least is written.
 #ifdef _WIN32
 constexpr std::size_t kTemporariesAfterAKill = 0;
+bool TemporaryWatchable()
+{
+    return testing::UnderWine();
+}
 #else
 constexpr std::size_t kTemporariesAfterAKill = 1;
+bool TemporaryWatchable()
+{
+    return true;
+}
 #endif
 
 // How far the conversion has got when it is killed, told by the size of its temporary.
@@ -46,6 +57,7 @@ class KilledMidConversion : public ::testing::TestWithParam<KillCase> {};
 TEST_P(KilledMidConversion, LeavesTheOutputsNameAsItWas)
 {
     const KillCase& c = GetParam();
+    if (!TemporaryWatchable()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
     ScratchDir dir;
     const Bytes input(kInputSize, 0x35);
     dir.Write("in.bin", input);
@@ -77,7 +89,7 @@ TEST_P(KilledMidConversion, LeavesTheOutputsNameAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Table,
                          KilledMidConversion,
-                         ::testing::Values(KillCase{"BeforeTheFirstWrite", 0, true},
+                         ::testing::Values(KillCase{"AtTheFirstBlock", 1, true},
                                            KillCase{"HalfWay", kInputSize / 2, true},
                                            KillCase{"HalfWayWithoutEarlierOutput", kInputSize / 2, false}),
                          testing::CaseName());

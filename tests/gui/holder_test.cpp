@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "gui_test.h"
+#include "under_wine.h"
 
 namespace quorvane::gui {
 namespace {
@@ -42,6 +43,7 @@ protected:
 TEST_P(ScannedTemporary, HoldsNothingUp)
 {
     const ScannerCase& c = GetParam();
+    if (!testing::UnderWine()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
     ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
     WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
     StartProgram();

@@ -2,6 +2,7 @@
 
 #include "case_name.h"
 #include "gui_test.h"
+#include "under_wine.h"
 
 #include <filesystem>
 
@@ -27,6 +28,7 @@ class KilledWhileConverting : public GuiTest, public ::testing::WithParamInterfa
 TEST_P(KilledWhileConverting, LeavesTheEarlierOutputAndNoTemporary)
 {
     const KillCase& c = GetParam();
+    if (!testing::UnderWine()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
     ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
     if (c.earlierOutput) WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
     StartProgram();

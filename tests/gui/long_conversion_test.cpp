@@ -226,6 +226,7 @@ class ClosedWhileConverting : public GuiTest, public ::testing::WithParamInterfa
 TEST_P(ClosedWhileConverting, StopsAndLosesNothing)
 {
     const ClosingCase& c = GetParam();
+    if (!testing::UnderWine()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
     ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
     if (c.earlierOutput) WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
     StartProgram();
