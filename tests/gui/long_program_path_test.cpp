@@ -48,8 +48,9 @@ TEST_P(LongProgramPath, CaptionIsTheWholeName)
     ASSERT_TRUE(::CopyFileW(
         BuiltProgramPath().c_str(), testing::Extended(deep.Path() + name + ".exe").c_str(), TRUE));
     if (!app.Start(options)) {
-        GTEST_SKIP() << "the system starts no program from a path of " << length << " characters (error "
-                     << ::GetLastError() << ")";
+        GTEST_SKIP() << (testing::UnderWine() ? "Wine" : "Windows")
+                     << " starts no program from a path this long: CreateProcessW fails with error "
+                     << ::GetLastError();
     }
 
     const MessageBoxView box = Change();
