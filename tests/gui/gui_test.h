@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -42,6 +43,26 @@ protected:
         const std::optional<MessageBoxView> box = app.WaitForMessageBox();
         if (!box) ADD_FAILURE() << "no message box after Change";
         return box.value_or(MessageBoxView{});
+    }
+
+    // Converts "big.bin", a sparse file of that size, over an earlier "bigchg.bin" of three bytes if
+    // asked, and waits until its temporary holds at least that many bytes; false if it never does.
+    bool ConvertUntilTheTemporaryHolds(std::uintmax_t inputSize, bool earlierOutput, std::uintmax_t atLeast)
+    {
+        if (!MakeSparseFile(PathOf("big.bin"), inputSize)) return false;
+        if (earlierOutput) WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
+        StartProgram();
+        if (HasFatalFailure()) return false;
+        app.SetFieldText(PathOf("big.bin"));
+        app.Click(kChangeId);
+        return WaitFor(
+            [&] {
+                const std::vector<std::string> temporaries = scratch.Temporaries();
+                std::error_code ignored;
+                return !temporaries.empty() &&
+                    std::filesystem::file_size(scratch.PathOf(temporaries.front()), ignored) >= atLeast;
+            },
+            std::chrono::seconds(60));
     }
 
     testing::ScratchDir scratch;

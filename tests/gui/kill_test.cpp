@@ -29,23 +29,8 @@ TEST_P(KilledWhileConverting, LeavesTheEarlierOutputAndNoTemporary)
 {
     const KillCase& c = GetParam();
     if (!testing::UnderWine()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
-    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
-    if (c.earlierOutput) WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
-    StartProgram();
-    app.SetFieldText(PathOf("big.bin"));
-    app.Click(kChangeId);
-
-    const auto temporarySize = [&]() -> std::optional<std::uintmax_t> {
-        const std::vector<std::string> temporaries = scratch.Temporaries();
-        std::error_code ignored;
-        const std::uintmax_t size = temporaries.empty()
-            ? 0
-            : std::filesystem::file_size(scratch.PathOf(temporaries.front()), ignored);
-        if (temporaries.empty() || size < c.temporaryAtLeast) return std::nullopt;
-        return size;
-    };
-    const std::optional<std::uintmax_t> reached = WaitFor(temporarySize, std::chrono::seconds(60));
-    ASSERT_TRUE(reached) << "the conversion never got that far";
+    ASSERT_TRUE(ConvertUntilTheTemporaryHolds(kInputSize, c.earlierOutput, c.temporaryAtLeast))
+        << "the conversion never got that far";
     app.Kill();
 
     EXPECT_EQ(ReadBytes(PathOf("bigchg.bin")),

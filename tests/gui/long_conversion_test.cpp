@@ -227,20 +227,8 @@ TEST_P(ClosedWhileConverting, StopsAndLosesNothing)
 {
     const ClosingCase& c = GetParam();
     if (!testing::UnderWine()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
-    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
-    if (c.earlierOutput) WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
-    StartProgram();
-    app.SetFieldText(PathOf("big.bin"));
-    app.Click(kChangeId);
-    const bool underWay = WaitFor(
-        [&] {
-            const std::vector<std::string> temporaries = scratch.Temporaries();
-            std::error_code ignored;
-            return !temporaries.empty() &&
-                std::filesystem::file_size(scratch.PathOf(temporaries.front()), ignored) >= (1u << 20);
-        },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(underWay) << "the conversion never got under way";
+    ASSERT_TRUE(ConvertUntilTheTemporaryHolds(kInputSize, c.earlierOutput, 1u << 20))
+        << "the conversion never got under way";
 
     const auto closed = std::chrono::steady_clock::now();
     c.close(app);
