@@ -294,8 +294,7 @@ using ClosedWhileWritingInPlace = GuiTest;
 
 TEST_F(ClosedWhileWritingInPlace, FinishesFirst)
 {
-    constexpr std::uintmax_t kSize = std::uintmax_t{1} << 30;
-    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kSize));
+    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
     WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
     const HANDLE viewer = ::CreateFileA(PathOf("bigchg.bin").c_str(),
                                         GENERIC_READ,
@@ -308,18 +307,21 @@ TEST_F(ClosedWhileWritingInPlace, FinishesFirst)
     StartProgram();
     app.SetFieldText(PathOf("big.bin"));
     app.Click(kChangeId);
-    const bool underWay = WaitFor(
-        [&] {
-            std::error_code ignored;
-            return std::filesystem::file_size(PathOf("bigchg.bin"), ignored) >= (1u << 20);
-        },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(underWay) << "the output was never written in place";
+    // Watched closely: written in place from the page cache, the output is done in well under a
+    // second, and a close that came after it would find a box instead.
+    const auto underWay = [&] {
+        std::error_code ignored;
+        return std::filesystem::file_size(PathOf("bigchg.bin"), ignored) >= (1u << 20);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!underWay() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(underWay()) << "the output was never written in place";
 
     app.PressKey(VK_ESCAPE);
     EXPECT_EQ(app.WaitForExit(), 0u);
     ::CloseHandle(viewer);
-    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kSize) << "the output was left cut";
+    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInputSize) << "the output was left cut";
     EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
 }
 
