@@ -56,8 +56,9 @@ std::vector<std::string> LinesOf(const std::string& text)
 }
 
 struct RunnerRun {
-    std::optional<DWORD> exitCode;  // nothing if it did not end in time
-    std::string output;             // what it printed, in the console's code page
+    DWORD startError = ERROR_SUCCESS;  // CreateProcessW's, where cmd.exe did not start
+    std::optional<DWORD> exitCode;     // nothing if it did not end in time
+    std::string output;                // what it printed, in the console's code page
 };
 
 // Runs run-tests.cmd in the folder with the system's command processor, as a user would.
@@ -100,6 +101,8 @@ RunnerRun RunRunner(const std::wstring& folder)
         }
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
+    } else {
+        run.startError = ::GetLastError();
     }
     ::CloseHandle(output);
     run.output = FileText(outputPath);
@@ -133,6 +136,7 @@ TEST_P(Runner, EndsWithCountsLogAndStatus)
     }
 
     const RunnerRun run = RunRunner(folder);
+    ASSERT_EQ(run.startError, DWORD{ERROR_SUCCESS}) << "cmd.exe did not start: CreateProcessW's error";
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
     const std::vector<std::string> lines = LinesOf(run.output);
     ASSERT_GE(lines.size(), 2u) << run.output;

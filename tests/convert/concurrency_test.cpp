@@ -50,10 +50,10 @@ TEST(Concurrency, AppendingToTheInputAndReadingTheOutputMeanwhile)
 
     ChildProcess watcher(QUORVANE_CONCURRENCY_HELPER,
                          {"watch", dir.PathOf("inchg.bin"), input, dir.PathOf("ready"), dir.PathOf("stop")});
-    ASSERT_TRUE(watcher.Started());
+    ASSERT_TRUE(watcher.Started()) << watcher.Account();
     AwaitUntil([&] { return dir.Exists("ready"); });
     ChildProcess appender(QUORVANE_CONCURRENCY_HELPER, {"append", input, std::to_string(kAppended)});
-    ASSERT_TRUE(appender.Started());
+    ASSERT_TRUE(appender.Started()) << appender.Account();
     AwaitUntil([&] {
         std::error_code ignored;
         return std::filesystem::file_size(input, ignored) > kInitial;
@@ -61,8 +61,9 @@ TEST(Concurrency, AppendingToTheInputAndReadingTheOutputMeanwhile)
 
     const ConversionOutcome outcome = ConvertFile(input, {}, SystemFileAccess());
     dir.Write("stop", {});
-    EXPECT_EQ(appender.Wait(kChildLimit), 0) << "the appender failed or hung";
-    EXPECT_EQ(watcher.Wait(kChildLimit), 0) << "the reader saw output that is not rotated input, or hung";
+    EXPECT_EQ(appender.Wait(kChildLimit), 0) << "the appender failed or hung: " << appender.Account();
+    EXPECT_EQ(watcher.Wait(kChildLimit), 0)
+        << "the reader saw output that is not rotated input, or hung: " << watcher.Account();
 
     const Bytes finalInput = *dir.Read("in.bin");
     EXPECT_TRUE(finalInput == Pattern(kInitial + kAppended)) << "the input was changed";

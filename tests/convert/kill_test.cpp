@@ -65,7 +65,7 @@ TEST_P(KilledMidConversion, LeavesTheOutputsNameAsItWas)
 
     ChildProcess converter(QUORVANE_SLOW_CONVERSION_HELPER,
                            {dir.PathOf("in.bin"), std::to_string(kPausePerWrite.count())});
-    ASSERT_TRUE(converter.Started());
+    ASSERT_TRUE(converter.Started()) << converter.Account();
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
     const auto reached = [&] {
         const std::vector<std::string> temporaries = dir.Temporaries();
@@ -75,7 +75,7 @@ TEST_P(KilledMidConversion, LeavesTheOutputsNameAsItWas)
     };
     while (!reached() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(reached()) << "the conversion never got that far";
+    ASSERT_TRUE(reached()) << "the conversion never got that far; " << converter.Account();
     converter.Kill();
 
     if (c.earlierOutput) {

@@ -30,7 +30,9 @@ protected:
         if (options.workingDirectory.empty()) options.workingDirectory = Directory();
         if (app.Start(options)) return;
         std::ostringstream why;
-        if (const std::optional<DWORD> exitCode = app.ExitCode()) {
+        if (app.StartError() != ERROR_SUCCESS) {
+            why << ": it did not start, CreateProcessW failed with error " << app.StartError();
+        } else if (const std::optional<DWORD> exitCode = app.ExitCode()) {
             why << ", which ended before it showed one, with exit code 0x" << std::hex << *exitCode;
         }
         FAIL() << "no dialog from " << ::testing::PrintToString(options.program) << why.str();

@@ -1,6 +1,7 @@
 #include "linux_side.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "file_bytes.h"
 #include "under_wine.h"
@@ -12,16 +13,19 @@ namespace {
 // Wine starts a Linux program named by its path on drive Z:, as it would a Windows one.
 constexpr const char* kShell = "Z:\\bin\\sh";
 
-// Starts a Linux command. Wine gives no handle to wait for a Linux program by, nor its exit status:
-// a caller looks for the command's effect instead.
-bool StartOnLinux(const std::string& command)
+// Starts a Linux command; CreateProcessA's error, or 0 once it is started. Wine gives no handle to
+// wait for a Linux program by, nor its exit status: a caller looks for the command's effect instead.
+DWORD StartOnLinux(const std::string& command)
 {
     std::string commandLine = std::string(kShell) + " -c \"" + command + '"';
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    return ::CreateProcessA(
-        kShell, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    if (!::CreateProcessA(
+            kShell, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return ::GetLastError();
+    }
+    return ERROR_SUCCESS;
 }
 
 // Wine's own name for a Windows path on the Linux side.
@@ -58,18 +62,22 @@ RootFolderDrive::RootFolderDrive(const std::string& folder)
     while (letter <= 'Y' && (used & (1u << (letter - 'A'))) != 0) ++letter;
     m_link = std::string(prefix) + "/dosdevices/" + static_cast<char>(letter - 'A' + 'a') + ':';
     const std::string root = std::string{letter} + ":\\";
-    if (letter <= 'Y' && StartOnLinux("ln -s '" + *target + "' '" + m_link + "'") &&
-        WaitFor([&] { return ::GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
-        m_letter = letter;
+    if (letter > 'Y') {
+        m_unavailable = "no drive letter from Q: to Y: is free";
+    } else if (const DWORD error = StartOnLinux("ln -s '" + *target + "' '" + m_link + "'")) {
+        m_failure =
+            "the Linux shell did not start: CreateProcessA failed with error " + std::to_string(error);
+    } else if (!WaitFor([&] { return ::GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+        m_failure = "the shell started, but drive " + root + " never appeared";
     } else {
-        m_unavailable = "no free drive letter could be mapped on the Linux side";
+        m_letter = letter;
     }
 }
 
 RootFolderDrive::~RootFolderDrive()
 {
     const std::optional<std::string> root = Root();
-    if (!root || !StartOnLinux("rm -f '" + m_link + "'")) return;
+    if (!root || StartOnLinux("rm -f '" + m_link + "'") != ERROR_SUCCESS) return;
     WaitFor([&] { return ::GetFileAttributesA(root->c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 

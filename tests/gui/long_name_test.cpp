@@ -13,6 +13,7 @@ namespace {
 TEST_F(GuiTest, TemporaryNameOverTheNameLimitTakesTheShortForm)
 {
     const RootFolderDrive drive(Directory());
+    ASSERT_EQ(drive.Failure(), "");
     if (!drive.Root()) GTEST_SKIP() << drive.Unavailable();
     const std::string root = *drive.Root();
     StartProgram();

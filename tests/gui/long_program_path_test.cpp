@@ -47,11 +47,14 @@ TEST_P(LongProgramPath, CaptionIsTheWholeName)
     ASSERT_EQ(options.program.size(), length);
     ASSERT_TRUE(::CopyFileW(
         BuiltProgramPath().c_str(), testing::Extended(deep.Path() + name + ".exe").c_str(), TRUE));
-    if (!app.Start(options)) {
+    // Only a program that did not start at all is the system's doing; one without a dialog is ours.
+    if (!app.Start(options) && app.StartError() != ERROR_SUCCESS) {
         GTEST_SKIP() << (testing::UnderWine() ? "Wine" : "Windows")
                      << " starts no program from a path this long: CreateProcessW fails with error "
-                     << ::GetLastError();
+                     << app.StartError();
     }
+    ASSERT_NE(app.Dialog(), nullptr) << "no dialog; CreateProcessW's error: " << app.StartError()
+                                     << ", the program's exit code: " << app.ExitCode().value_or(0);
 
     const MessageBoxView box = Change();
     EXPECT_EQ(WideTextOf(box.window), Wide(name));

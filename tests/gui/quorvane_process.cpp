@@ -29,6 +29,7 @@ bool QuorvaneProcess::Start(const StartOptions& options)
                           workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
                           &startup,
                           &m_process)) {
+        m_startError = ::GetLastError();
         return false;
     }
     // Until the dialog is there, or the program has ended without one.

@@ -36,6 +36,8 @@ public:
 
     // Starts the program and waits for its dialog; false if either fails.
     bool Start(const StartOptions& options = {});
+    // CreateProcessW's error where the program did not start at all; 0 where it did.
+    DWORD StartError() const { return m_startError; }
     DWORD ProcessId() const { return m_process.dwProcessId; }
 
     HWND Dialog() const { return m_dialog; }
@@ -71,6 +73,7 @@ public:
 private:
     PROCESS_INFORMATION m_process{};
     HWND m_dialog = nullptr;
+    DWORD m_startError = ERROR_SUCCESS;
 };
 
 }  // namespace quorvane::gui

@@ -21,11 +21,17 @@ using testing::ScratchDir;
 // Only there to end a hung child; no test depends on how fast anything is.
 constexpr std::chrono::milliseconds kChildLimit{60000};
 
-int RunHelper(const std::vector<std::string>& arguments)
+// Runs the helper to its end: its exit code (-1 if it did not end), and what became of it.
+struct HelperRun {
+    int exitCode;
+    std::string account;
+};
+
+HelperRun RunHelper(const std::vector<std::string>& arguments)
 {
     ChildProcess helper(QUORVANE_STACK_GUARD_HELPER, arguments);
-    EXPECT_TRUE(helper.Started());
-    return helper.Wait(kChildLimit).value_or(-1);
+    const int exitCode = helper.Wait(kChildLimit).value_or(-1);
+    return {exitCode, helper.Account()};
 }
 
 struct OverrunCase {
@@ -44,7 +50,8 @@ TEST_P(Overrun, EndsTheProgramExactlyWhenTheBufferIsOverrun)
     const OverrunCase& c = GetParam();
     // The run-time library stops the program with a trap instruction.
     const int expected = c.overruns ? static_cast<int>(STATUS_ILLEGAL_INSTRUCTION) : 0;
-    EXPECT_EQ(RunHelper({c.job, std::to_string(c.bytes)}), expected);
+    const HelperRun run = RunHelper({c.job, std::to_string(c.bytes)});
+    EXPECT_EQ(run.exitCode, expected) << run.account;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table,
@@ -59,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Table,
 TEST(StackGuard, DiffersFromProcessToProcess)
 {
     ScratchDir dir;
-    ASSERT_EQ(RunHelper({"guard", dir.PathOf("first")}), 0);
-    ASSERT_EQ(RunHelper({"guard", dir.PathOf("second")}), 0);
+    for (const char* name : {"first", "second"}) {
+        const HelperRun run = RunHelper({"guard", dir.PathOf(name)});
+        ASSERT_EQ(run.exitCode, 0) << run.account;
+    }
     const auto first = dir.Read("first");
     const auto second = dir.Read("second");
     ASSERT_TRUE(first.has_value() && second.has_value());

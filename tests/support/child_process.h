@@ -9,7 +9,8 @@
 namespace quorvane::testing {
 
 // A helper program of the tests running as another process: it shares no memory, no file
-// positions and no locks with the test. Every wait on it is bounded.
+// positions and no locks with the test. Every wait on it is bounded. What it prints goes to a file
+// of its own, so that a test that fails because of it can say why.
 class ChildProcess {
 public:
     // Starts the program of that file name from this test program's own folder.
@@ -19,6 +20,9 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const;
+    // For a failure message: why the child did not start (the system's error), or how it ended and
+    // the end of what it printed.
+    std::string Account() const;
     // The exit code, or nothing if the child has not ended within the limit; it is then killed.
     std::optional<int> Wait(std::chrono::milliseconds limit);
     // Ends the child at once, as a user ending a program that does not respond would, and waits
@@ -26,6 +30,11 @@ public:
     void Kill();
 
 private:
+    // Each system's own words for the three parts of the account; empty where there is nothing to say.
+    std::string StartFailure() const;
+    std::string EndStatus() const;
+    std::string OutputEnd() const;
+
     struct State;
     std::unique_ptr<State> m_state;
 };
