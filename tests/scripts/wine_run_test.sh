@@ -57,12 +57,37 @@ check() {
 check Passes 0 0 none '' cmd.exe /c exit 0
 check FailedStartIsStartedOnceMore 66 1 silent '' cmd.exe /c exit 66
 check PrintedWithAFailedStartsStatusStands 66 0 printed '' cmd.exe /c 'echo hello & exit 66'
+# Wine's own words when it could not map the shared page; here cmd.exe says them, as Wine would
+# (but for the line's end).
+shared_page_unmapped='err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018'
+check SharedPageUnmappedIsStartedOnceMore 1 1 silent '' cmd.exe /c "echo $shared_page_unmapped>&2& exit 1"
+check OtherWineMessageWithStatusOneStands 1 0 silent '' cmd.exe /c "echo ${shared_page_unmapped/c0000018/c0000017}>&2& exit 1"
+check SharedPageUnmappedWithOutputStands 1 0 printed '' cmd.exe /c "echo hello& echo $shared_page_unmapped>&2& exit 1"
 grep -aq hello "$work/out" || fail "the program's output is lost"
 check SilentFailureShowsWinesMessages 3 0 silent trace+process cmd.exe /c exit 3
 grep -aqE "$wine_message" "$work/err" || fail "no Wine message shown after a failure that printed nothing"
 check WineMessagesKeptApart 4 0 printed trace+process cmd.exe /c 'echo hello & exit 4'
 grep -aq hello "$work/out" || fail "the program's output is lost"
 grep -aqE "$wine_message" "$work/log" || fail "Wine's messages are not in the log"
+
+# wine64 runs without address randomisation where the system allows it: its heap then cannot lie where
+# Windows' shared page must go. Wine opens files in its server, so a Windows program cannot read its
+# own /proc entry: the running process is looked up from here.
+if [ "$edition" = x64 ] && setarch x86_64 -R true 2>/dev/null; then
+  case=AddressRandomisationOff
+  marker=wine-run-test-$$
+  "$wine_run" --edition x64 cmd.exe /c "ping -n 3 127.0.0.1 >nul & rem $marker" >/dev/null 2>&1 &
+  personality=
+  for _ in $(seq 100); do
+    for pid in $(pgrep -f "$marker"); do
+      [ "$(readlink "/proc/$pid/exe")" = /usr/lib/wine/wine64 ] && personality=$(cat "/proc/$pid/personality")
+    done
+    [ -n "$personality" ] && break
+    sleep 0.05
+  done
+  wait
+  [ "$personality" = 00040000 ] || fail "wine64's personality is '$personality', not ADDR_NO_RANDOMIZE"
+fi
 
 [ "$failures" = 0 ] && echo "all cases passed"
 exit $((failures > 0))
