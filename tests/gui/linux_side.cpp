@@ -42,7 +42,24 @@ std::optional<std::string> LinuxPathOf(const std::string& path)
     return linuxPath;
 }
 
+// The loader of this test program's own edition.
+constexpr const char* kWineLoader = sizeof(void*) == 8 ? "/usr/lib/wine/wine64" : "/usr/lib/wine/wine";
+
 }  // namespace
+
+LinuxStart StartWithWineFromLinux(const std::string& program)
+{
+    const std::optional<std::string> linuxPath = testing::UnderWine() ? LinuxPathOf(program) : std::nullopt;
+    if (!linuxPath || ::GetFileAttributesA(kShell) == INVALID_FILE_ATTRIBUTES) {
+        return {"needs the Linux side behind Wine (drive Z:), to start a program from there", true};
+    }
+    // From the root folder: the loader cannot take a folder this long as its current one.
+    if (const DWORD error =
+            StartOnLinux("cd / && exec " + std::string(kWineLoader) + " '" + *linuxPath + "'")) {
+        return {"the Linux shell did not start: CreateProcessA failed with error " + std::to_string(error)};
+    }
+    return {};
+}
 
 RootFolderDrive::RootFolderDrive(const std::string& folder)
 {

@@ -8,6 +8,16 @@
 
 namespace quorvane::gui {
 
+// Starts a Windows program as a user at a Linux shell would, with Wine's loader and the program's
+// Linux path: so Wine starts programs from paths that its CreateProcessW refuses, those past 260
+// characters. Empty once it is started; otherwise why not, and whether the Linux side is missing
+// here (on Windows, or where Wine shows no drive Z:) rather than failing.
+struct LinuxStart {
+    std::string failure;
+    bool linuxSideMissing = false;
+};
+LinuxStart StartWithWineFromLinux(const std::string& program);
+
 // A drive letter that leads, for as long as the object lives, to a folder of this test's: a test
 // can then work in a drive's root folder, where a path is shortest. Wine maps drives to folders of
 // the Linux machine behind it, which only a Linux program can change; on Windows, or where Wine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui_test.h"
+#include "linux_side.h"
 #include "long_path.h"
 #include "under_wine.h"
 
@@ -47,14 +48,19 @@ TEST_P(LongProgramPath, CaptionIsTheWholeName)
     ASSERT_EQ(options.program.size(), length);
     ASSERT_TRUE(::CopyFileW(
         BuiltProgramPath().c_str(), testing::Extended(deep.Path() + name + ".exe").c_str(), TRUE));
-    // Only a program that did not start at all is the system's doing; one without a dialog is ours.
+    // Wine's CreateProcessW refuses such a path, as Windows' may; Wine's loader does not.
     if (!app.Start(options) && app.StartError() != ERROR_SUCCESS) {
-        GTEST_SKIP() << (testing::UnderWine() ? "Wine" : "Windows")
-                     << " starts no program from a path this long: CreateProcessW fails with error "
-                     << app.StartError();
+        const DWORD refused = app.StartError();
+        const LinuxStart start = StartWithWineFromLinux(deep.Path() + name + ".exe");
+        if (start.linuxSideMissing) {
+            GTEST_SKIP() << "CreateProcessW starts no program from a path this long (error " << refused
+                         << "), and " << start.failure;
+        }
+        ASSERT_EQ(start.failure, "");
+        ASSERT_TRUE(app.Adopt(Wide(name + ".exe")))
+            << "no dialog from the program started with Wine's loader";
     }
-    ASSERT_NE(app.Dialog(), nullptr) << "no dialog; CreateProcessW's error: " << app.StartError()
-                                     << ", the program's exit code: " << app.ExitCode().value_or(0);
+    ASSERT_NE(app.Dialog(), nullptr) << "no dialog, the program's exit code: " << app.ExitCode().value_or(0);
 
     const MessageBoxView box = Change();
     EXPECT_EQ(WideTextOf(box.window), Wide(name));

@@ -44,6 +44,42 @@ bool QuorvaneProcess::Start(const StartOptions& options)
     return m_dialog != nullptr;
 }
 
+namespace {
+
+// The file name of a process's program, or nothing where it cannot be read.
+std::wstring ProgramNameOf(DWORD processId)
+{
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return {};
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    path.resize(::QueryFullProcessImageNameW(process, 0, path.data(), &size) ? size : 0);
+    ::CloseHandle(process);
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
+}  // namespace
+
+bool QuorvaneProcess::Adopt(const std::wstring& programName)
+{
+    m_dialog = WaitFor([&]() -> HWND {
+        for (HWND window : TopLevelWindowsOf(std::nullopt)) {
+            if (ClassOf(window) == "#32770" && OwnerOf(window) == nullptr &&
+                ProgramNameOf(ProcessOf(window)) == programName) {
+                return window;
+            }
+        }
+        return nullptr;
+    });
+    if (m_dialog == nullptr) return false;
+    m_process.dwProcessId = ProcessOf(m_dialog);
+    m_process.dwThreadId = ::GetWindowThreadProcessId(m_dialog, nullptr);
+    m_process.hProcess = ::OpenProcess(
+        SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, m_process.dwProcessId);
+    m_process.hThread = ::OpenThread(SYNCHRONIZE, FALSE, m_process.dwThreadId);
+    return m_process.hProcess != nullptr;
+}
+
 std::string QuorvaneProcess::FieldText() const
 {
     return TextOf(Control(kFileNameId));

@@ -36,6 +36,9 @@ public:
 
     // Starts the program and waits for its dialog; false if either fails.
     bool Start(const StartOptions& options = {});
+    // Takes over a run that something else started, once its dialog is there: the first run of a
+    // program file of that name. False if none comes.
+    bool Adopt(const std::wstring& programName);
     // CreateProcessW's error where the program did not start at all; 0 where it did.
     DWORD StartError() const { return m_startError; }
     DWORD ProcessId() const { return m_process.dwProcessId; }
