@@ -33,12 +33,18 @@ public:
         m_bytesRead += bytes;
         return GoOn();
     }
+    // The caller is told on after a stop, so that a conversion that cannot stop goes on showing how
+    // far it has got.
     bool GoOn()
     {
-        if (m_listener != nullptr && !m_stopped) m_stopped = !m_listener->GoOn(m_bytesRead, m_inputSize);
+        if (m_listener != nullptr && !m_listener->GoOn(m_bytesRead, m_inputSize)) m_stopped = true;
         return !m_stopped;
     }
     bool Stopped() const { return m_stopped; }
+    void WritingInPlace(bool writing)
+    {
+        if (m_listener != nullptr) m_listener->WritingInPlace(writing);
+    }
 
 private:
     ConversionProgress* m_listener;
@@ -57,17 +63,22 @@ ConversionOutcome CopyBlocks(OpenFile& source,
                              Progress& progress,
                              bool stoppable)
 {
+    // A read or write that fails once a stop has been asked may be the stop itself, cancelled where
+    // it blocked.
+    const auto failed = [&](ConversionOutcome failure) {
+        return stoppable && !progress.GoOn() ? ConversionOutcome::Stopped : failure;
+    };
     std::size_t carried = 0;
     for (;;) {
         const std::optional<std::size_t> received = source.Read(buffer.subspan(carried));
-        if (!received) return ConversionOutcome::ReadFailed;
+        if (!received) return failed(ConversionOutcome::ReadFailed);
         if (*received == 0) return ConversionOutcome::Converted;
         if (!progress.Read(*received) && stoppable) return ConversionOutcome::Stopped;
 
         const std::size_t filled = carried + *received;
         const std::span<std::byte> words = buffer.first(filled & ~std::size_t{1});
         shape(words);
-        if (!output.Write(words)) return ConversionOutcome::WriteFailed;
+        if (!output.Write(words)) return failed(ConversionOutcome::WriteFailed);
 
         carried = filled - words.size();
         if (carried != 0) buffer[0] = buffer[words.size()];
@@ -107,14 +118,13 @@ struct Source {
 // or from a finished result as it is. An incomplete output must not be taken for a result: it is
 // emptied while still open, in case its removal is refused (another program holding it without
 // sharing deletion), then removed if it is still the file we wrote. An earlier output that cannot
-// be given the input's mark is kept as it was; an output that the open made is removed. It is never
-// stopped, since that would leave a cut output.
-ConversionOutcome WriteInPlace(Source source,
-                               BlockShape shape,
-                               const std::string& outputPath,
-                               bool replacing,
-                               FileAccess& files,
-                               std::span<std::byte> buffer)
+// be given the input's mark is kept as it was; an output that the open made is removed.
+ConversionOutcome Overwrite(Source source,
+                            BlockShape shape,
+                            const std::string& outputPath,
+                            bool replacing,
+                            FileAccess& files,
+                            std::span<std::byte> buffer)
 {
     const std::unique_ptr<OpenFile> output = files.OpenForWriting(outputPath, WriteOpening::Shared).file;
     // Opened without truncation, so that a name leading back to the source is caught before a byte
@@ -131,6 +141,21 @@ ConversionOutcome WriteInPlace(Source source,
     if (outcome != ConversionOutcome::Converted) output->Truncate();
     outcome = CloseBoth(outcome, source.file, *output);
     if (outcome != ConversionOutcome::Converted) files.Remove(outputPath, output->Identity());
+    return outcome;
+}
+
+// Overwrite, with the caller told throughout: it is never stopped, since that would leave a cut
+// output.
+ConversionOutcome WriteInPlace(Source source,
+                               BlockShape shape,
+                               const std::string& outputPath,
+                               bool replacing,
+                               FileAccess& files,
+                               std::span<std::byte> buffer)
+{
+    source.progress.WritingInPlace(true);
+    const ConversionOutcome outcome = Overwrite(source, shape, outputPath, replacing, files, buffer);
+    source.progress.WritingInPlace(false);
     return outcome;
 }
 
@@ -179,17 +204,16 @@ WriteTemporary(OpenFile& source, OpenFile& temporary, std::span<std::byte> buffe
 // earlier output is only touched once it has opened for writing.
 ConversionOutcome CopyIntoPlace(const std::string& temporaryPath,
                                 const FileIdentity& temporary,
-                                const ZoneMark& mark,
+                                Source input,
                                 const std::string& outputPath,
                                 FileAccess& files,
                                 std::span<std::byte> buffer)
 {
     const std::unique_ptr<OpenFile> result = files.OpenForReading(temporaryPath);
     if (!result || !SameFile(result->Identity(), temporary)) return ConversionOutcome::WriteFailed;
-    // The input has been read whole: there is nothing more to tell.
-    Progress untold(nullptr, 0);
+    // The input has been read whole: the caller is told of the result's reading as past its end.
     const ConversionOutcome outcome =
-        WriteInPlace({*result, mark, untold}, KeepAsIs, outputPath, true, files, buffer);
+        WriteInPlace({*result, input.mark, input.progress}, KeepAsIs, outputPath, true, files, buffer);
     return outcome == ConversionOutcome::OpenFailed ? ConversionOutcome::WriteFailed : outcome;
 }
 
@@ -227,7 +251,7 @@ ConversionOutcome ConvertThroughTemporary(Source input,
             outcome = ConversionOutcome::Stopped;
         } else {
             outcome = moved == FileChange::TargetHeld || moved == FileChange::TargetLocked
-                ? CopyIntoPlace(temporaryPath, temporary->Identity(), input.mark, outputPath, files, buffer)
+                ? CopyIntoPlace(temporaryPath, temporary->Identity(), input, outputPath, files, buffer)
                 : ConversionOutcome::WriteFailed;
         }
     }

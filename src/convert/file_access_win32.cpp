@@ -167,6 +167,20 @@ private:
 constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // Every path reaches the system through SystemPath; one that does not convert names no file.
+HANDLE Open(const std::optional<std::wstring>& system,
+            DWORD access,
+            DWORD sharing,
+            DWORD disposition,
+            DWORD attributes = FILE_ATTRIBUTE_NORMAL,
+            SECURITY_ATTRIBUTES* security = nullptr)
+{
+    if (!system) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(system->c_str(), access, sharing, security, disposition, attributes, nullptr);
+}
+
 HANDLE Open(const std::string& path,
             DWORD access,
             DWORD sharing,
@@ -174,12 +188,7 @@ HANDLE Open(const std::string& path,
             DWORD attributes = FILE_ATTRIBUTE_NORMAL,
             SECURITY_ATTRIBUTES* security = nullptr)
 {
-    const std::optional<std::wstring> system = SystemPath(path);
-    if (!system) {
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_HANDLE_VALUE;
-    }
-    return CreateFileW(system->c_str(), access, sharing, security, disposition, attributes, nullptr);
+    return Open(SystemPath(path), access, sharing, disposition, attributes, security);
 }
 
 DWORD AttributesOf(const std::string& path)
@@ -200,10 +209,12 @@ void SetAttributes(const std::string& path, DWORD attributes)
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Where Windows keeps the mark of a file's origin.
-std::string ZoneMarkPath(const std::string& path)
+// Where Windows keeps the mark of a file's origin: beside the file that the path opens, which a
+// name put together from the path as typed may miss (Windows trims trailing dots and spaces off a
+// whole path only, not off the part before the stream's name).
+std::optional<std::wstring> ZoneMarkPath(const std::string& path)
 {
-    return path + ":Zone.Identifier";
+    return SystemPath(path, L":Zone.Identifier");
 }
 
 // A mark is a few lines of text; anything larger is not one that a result could be trusted to carry.
@@ -219,15 +230,21 @@ public:
     {
         const HANDLE file = Open(path, READ_CONTROL, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
         if (file == INVALID_HANDLE_VALUE) return;
-        PACL list = nullptr;
-        const DWORD read = GetSecurityInfo(
-            file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr, &m_descriptor);
+        const DWORD read = GetSecurityInfo(file,
+                                           SE_FILE_OBJECT,
+                                           DACL_SECURITY_INFORMATION,
+                                           nullptr,
+                                           nullptr,
+                                           &m_list,
+                                           nullptr,
+                                           &m_descriptor);
         CloseHandle(file);
-        if (read != ERROR_SUCCESS || list == nullptr) return;
+        if (read != ERROR_SUCCESS || m_list == nullptr) return;
         SECURITY_DESCRIPTOR_CONTROL control = 0;
         DWORD revision = 0;
         if (!GetSecurityDescriptorControl(m_descriptor, &control, &revision)) return;
-        if ((control & SE_DACL_PROTECTED) == 0)
+        m_protected = (control & SE_DACL_PROTECTED) != 0;
+        if (!m_protected)
             SetSecurityDescriptorControl(m_descriptor, SE_DACL_AUTO_INHERIT_REQ, SE_DACL_AUTO_INHERIT_REQ);
         m_attributes = {sizeof m_attributes, m_descriptor, FALSE};
         m_read = true;
@@ -238,25 +255,33 @@ public:
 
     SECURITY_ATTRIBUTES* ForCreation() { return m_read ? &m_attributes : nullptr; }
 
+    // For a file made without it: a share may refuse a descriptor at creation and take it after.
+    void SetOn(HANDLE file) const
+    {
+        if (!m_read) return;
+        const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION |
+            (m_protected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, m_list, nullptr);
+    }
+
 private:
     PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+    PACL m_list = nullptr;  // inside m_descriptor
     SECURITY_ATTRIBUTES m_attributes{};
+    bool m_protected = false;
     bool m_read = false;
 };
 
-// Whether the volume that holds the file keeps streams beside its files; where that cannot be told,
-// it is taken to, so that a mark is never lost for want of knowing.
+// Whether the volume that holds the file keeps streams beside its files, asked of the file itself;
+// where that cannot be told, it is taken to, so that a mark is never lost for want of knowing.
 bool VolumeKeepsStreams(const std::string& path)
 {
-    const std::optional<std::wstring> system = SystemPath(path);
-    if (!system) return true;
-    std::wstring root(system->size() + 2, L'\0');
+    const HANDLE file = Open(path, FILE_READ_ATTRIBUTES, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return true;
     DWORD flags = 0;
-    if (!GetVolumePathNameW(system->c_str(), root.data(), static_cast<DWORD>(root.size())) ||
-        !GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
-        return true;
-    }
-    return (flags & FILE_NAMED_STREAMS) != 0;
+    const BOOL told = GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
+    CloseHandle(file);
+    return !told || (flags & FILE_NAMED_STREAMS) != 0;
 }
 
 // Whether a failed open of a file's mark says that there is none: the stream is not there, or the
@@ -324,12 +349,17 @@ public:
         // list would only keep the result beside it from being removed afterwards.
         std::optional<AccessList> accessList;
         if (hasModel && DeletionRefusal(model) != ERROR_ACCESS_DENIED) accessList.emplace(model);
-        const HANDLE handle = Open(path,
-                                   GENERIC_READ | GENERIC_WRITE | DELETE,
-                                   kSharing,
-                                   CREATE_NEW,
-                                   encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL,
-                                   accessList ? accessList->ForCreation() : nullptr);
+        const DWORD access = GENERIC_READ | GENERIC_WRITE | DELETE;
+        const DWORD attributes = encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL;
+        HANDLE handle = Open(
+            path, access, kSharing, CREATE_NEW, attributes, accessList ? accessList->ForCreation() : nullptr);
+        // Refused with the list, the file is made without it and given it at once: writing in place
+        // is for outputs that cannot be replaced, not for folders that take no descriptor.
+        if (handle == INVALID_HANDLE_VALUE && accessList && accessList->ForCreation() != nullptr &&
+            GetLastError() != ERROR_FILE_EXISTS) {
+            handle = Open(path, access | WRITE_DAC, kSharing, CREATE_NEW, attributes);
+            if (handle != INVALID_HANDLE_VALUE) accessList->SetOn(handle);
+        }
         if (handle == INVALID_HANDLE_VALUE)
             return {nullptr, GetLastError() == ERROR_FILE_EXISTS ? WriteRefusal::Taken : WriteRefusal::Other};
         file->Adopt(handle);

@@ -11,6 +11,8 @@ namespace {
 
 // The plain form holds a path of at most this many characters, its terminating zero aside.
 constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
+// The form that Windows takes as it stands, of any length.
+constexpr wchar_t kVerbatim[] = L"\\\\?\\";
 
 std::optional<std::wstring> ExactUnicode(const std::string& text)
 {
@@ -41,18 +43,23 @@ std::optional<std::wstring> FullPath(const std::wstring& path)
 
 }  // namespace
 
-std::optional<std::wstring> SystemPath(const std::string& path) noexcept
+std::optional<std::wstring> SystemPath(const std::string& path, std::wstring_view stream) noexcept
 {
     // Memory that runs out names no file either: some callers may not fail otherwise.
     try {
         std::optional<std::wstring> wide = ExactUnicode(path);
         if (!wide) return std::nullopt;
-        // Already in a form that Windows takes as it is.
-        if (wide->starts_with(L"\\\\?\\") || wide->starts_with(L"\\\\.\\")) return wide;
-        const std::optional<std::wstring> full = FullPath(*wide);
-        if (!full || full->size() <= kLongestPlainPath) return wide;
+        // Taken by Windows as it stands, with nothing trimmed or resolved.
+        if (wide->starts_with(kVerbatim)) return *wide + std::wstring(stream);
+        // Resolved as Windows resolves it on opening: the current folder, "..", "/", and the
+        // dots and spaces it trims off the end. "//?/" comes back as "\\?\", resolved.
+        std::optional<std::wstring> full = FullPath(*wide);
+        if (!full) return std::nullopt;
+        *full += stream;
+        if (full->starts_with(kVerbatim) || full->size() <= kLongestPlainPath) return full;
+        if (full->starts_with(L"\\\\.\\")) return kVerbatim + full->substr(4);
         if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
-        return L"\\\\?\\" + *full;
+        return kVerbatim + *full;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

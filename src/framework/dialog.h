@@ -34,6 +34,8 @@ protected:
     // The message being handled, for handlers that need its parameters.
     const MSG& GetCurrentMessage() const { return m_currentMessage; }
     void EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+    // The answer to a message that wants one besides its being handled (WM_QUERYENDSESSION, say).
+    void SetMessageResult(LONG_PTR result) { ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result); }
 
 private:
     friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);

@@ -1,5 +1,7 @@
 #include "conversion_worker.h"
 
+#include <process.h>
+
 #include <algorithm>
 
 namespace {
@@ -15,21 +17,46 @@ CConversionWorker::~CConversionWorker()
     Wait();
 }
 
-void CConversionWorker::Start(HWND notify, const std::string& path, const quorvane::LeadByteSet& leadBytes)
+bool CConversionWorker::Start(HWND notify,
+                              const std::string& fullPath,
+                              const quorvane::LeadByteSet& leadBytes)
 {
     m_hNotify = notify;
+    m_path = fullPath;
+    m_leadBytes = leadBytes;
     m_bStop = false;
+    m_bInPlace = false;
     m_lastPost = {};
-    m_thread = std::thread([this, path, leadBytes] {
-        const quorvane::ConversionOutcome outcome =
-            ConvertFile(path, leadBytes, quorvane::SystemFileAccess(), this);
-        ::PostMessageW(m_hNotify, WM_CONVERSION_ENDED, static_cast<WPARAM>(outcome), 0);
-    });
+    // The C runtime's own start, which sets up what it keeps for each thread.
+    m_hThread = reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Run, this, 0, nullptr));
+    return m_hThread != nullptr;
 }
 
-void CConversionWorker::Wait()
+unsigned __stdcall CConversionWorker::Run(void* worker)
 {
-    if (m_thread.joinable()) m_thread.join();
+    auto& self = *static_cast<CConversionWorker*>(worker);
+    const quorvane::ConversionOutcome outcome =
+        ConvertFile(self.m_path, self.m_leadBytes, quorvane::SystemFileAccess(), &self);
+    ::PostMessageW(self.m_hNotify, WM_CONVERSION_ENDED, static_cast<WPARAM>(outcome), 0);
+    return 0;
+}
+
+void CConversionWorker::Stop()
+{
+    m_bStop = true;
+    const std::lock_guard<std::mutex> lock(m_inPlaceLock);
+    // A read that waits for data that may never come (a pipe, a stalled share) would hold the stop
+    // up for as long: it is cancelled, and fails as the stop.
+    if (m_hThread != nullptr && !m_bInPlace) ::CancelSynchronousIo(m_hThread);
+}
+
+bool CConversionWorker::Wait(DWORD milliseconds)
+{
+    if (m_hThread == nullptr) return true;
+    if (::WaitForSingleObject(m_hThread, milliseconds) != WAIT_OBJECT_0) return false;
+    ::CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    return true;
 }
 
 bool CConversionWorker::GoOn(std::uint64_t bytesRead, std::uint64_t inputSize)
@@ -43,4 +70,13 @@ bool CConversionWorker::GoOn(std::uint64_t bytesRead, std::uint64_t inputSize)
         ::PostMessageW(m_hNotify, WM_CONVERSION_PROGRESS, static_cast<WPARAM>(part), 0);
     }
     return !m_bStop;
+}
+
+void CConversionWorker::WritingInPlace(bool writing)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_inPlaceLock);
+        m_bInPlace = writing;
+    }
+    ::PostMessageW(m_hNotify, WM_CONVERSION_IN_PLACE, writing, 0);
 }

@@ -1,13 +1,17 @@
 #include "converter_dlg.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ansi_code_page.h"
+#include "ansi_text.h"
 #include "common_controls.h"
 #include "dropped_files.h"
 #include "file_dialog.h"
+#include "full_path.h"
+#include "output_naming.h"
 #include "paint_dc.h"
 #include "resource.h"
 #include "win_app.h"
@@ -18,6 +22,14 @@ namespace {
 // A conversion that ends sooner shows no progress, so that no bar flashes.
 constexpr UINT_PTR kShowProgressTimer = 1;
 constexpr UINT kShowProgressAfter = 500;  // ms
+// Once closed, the stop is asked again this often, in case a read or write began to block just
+// after the last ask.
+constexpr UINT_PTR kStopAgainTimer = 2;
+constexpr DWORD kStopAgainEvery = 100;  // ms
+// At the session's end the process goes as soon as WM_ENDSESSION is answered; longer than Windows
+// waits by default before it offers to end the program anyway, yet bounded, since nothing can
+// cancel some reads.
+constexpr std::chrono::seconds kSessionEndWait{10};
 // The progress bar's place, in dialog units: the free space right of "Change" and below the field.
 constexpr RECT kProgressBarPlace{95, 47, 310, 58};
 // What the user cannot touch while a conversion runs; "取消" and the close box stay, to stop it.
@@ -59,9 +71,11 @@ const CCmdTarget::MessageMap* CConverterDlg::GetMessageMap() const
         OnMessage(WM_SETFOCUS, &CConverterDlg::OnSetFocus),
         OnMessage(WM_ACTIVATE, &CConverterDlg::OnActivate),
         OnMessage(WM_TIMER, &CConverterDlg::OnTimer),
+        OnMessage(WM_QUERYENDSESSION, &CConverterDlg::OnQueryEndSession),
         OnMessage(WM_ENDSESSION, &CConverterDlg::OnEndSession),
         OnMessage(CTaskbarProgress::ButtonCreatedMessage(), &CConverterDlg::OnTaskbarButtonCreated),
         OnMessage(WM_CONVERSION_PROGRESS, &CConverterDlg::OnConversionProgress),
+        OnMessage(WM_CONVERSION_IN_PLACE, &CConverterDlg::OnConversionInPlace),
         OnMessage(WM_CONVERSION_ENDED, &CConverterDlg::OnConversionEnded),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -108,6 +122,8 @@ HCURSOR CConverterDlg::OnQueryDragIcon()
 
 void CConverterDlg::OnBrowseButton()
 {
+    // Disabled meanwhile, yet a script or an accessibility client may still click it.
+    if (m_worker.IsRunning()) return;
     CFileDialog dialog(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.*)|*.*||", nullptr);
     if (dialog.DoModal() != IDOK) return;
     m_editFileName.SetWindowText(dialog.GetPathName().c_str());
@@ -116,15 +132,18 @@ void CConverterDlg::OnBrowseButton()
 void CConverterDlg::OnChangeButton()
 {
     if (m_worker.IsRunning()) return;  // one conversion at a time
-    // A path that the code page cannot hold exactly would name another file, or none: it is
-    // refused as a file that does not open, and nothing is touched.
+    // The path is resolved here, once, to the file that Windows opens for it now: the output is
+    // named from that, beside it, and nothing done to the current folder later can move either. A
+    // path that the code page cannot hold exactly would name another file, or none: it is refused
+    // as a file that does not open, and nothing is touched.
     const std::optional<std::string> text = m_editFileName.GetWindowText();
-    if (!text) {
+    const std::optional<std::string> path = text ? AfxFullPathName(Unquoted(*text)) : std::nullopt;
+    if (!path || !m_worker.Start(m_hWnd, *path, m_leadBytes)) {
         AfxMessageBox(std::string(MessageText(quorvane::ConversionOutcome::OpenFailed)).c_str(), MB_OK, 0);
         return;
     }
     m_nProgress = 0;
-    m_worker.Start(m_hWnd, Unquoted(*text), m_leadBytes);
+    m_outputPath = WideText(quorvane::DeriveOutputPath(*path, m_leadBytes), AfxGetAnsiCodePage().codePage);
     // Its end is taken only once this handler has returned.
     EnableInput(false);
     ::SetTimer(m_hWnd, kShowProgressTimer, kShowProgressAfter, nullptr);
@@ -136,25 +155,45 @@ void CConverterDlg::OnOK()
     if (!m_worker.IsRunning()) CDialog::OnOK();
 }
 
-// Closed during a conversion, the dialog stops it and ends once it has ended, showing nothing. One
-// that writes in place finishes first.
+// Closed during a conversion, the dialog stops it and ends once it has ended, showing nothing if it
+// stopped. One that writes in place finishes first, and says so; whatever else came of it is shown
+// before the dialog ends.
 void CConverterDlg::OnCancel()
 {
     if (!m_worker.IsRunning()) {
         CDialog::OnCancel();
         return;
     }
+    if (m_nCloseResult != 0) return;
     m_nCloseResult = IDCANCEL;
+    StopForClosing();
+    ::SetTimer(m_hWnd, kStopAgainTimer, kStopAgainEvery, nullptr);
+}
+
+// Once closed, nothing can be pressed any more, so that the user sees the close was taken.
+void CConverterDlg::StopForClosing()
+{
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), FALSE);
+    ::EnableMenuItem(::GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    if (m_bWritingInPlace) ::SetWindowTextW(m_hWnd, FinishingText().c_str());
     m_worker.Stop();
 }
 
-// The session ends once this returns, and the process with it: the conversion is stopped here.
+// Windows is told why the session's end is held up while the output is written over, and shows it.
+void CConverterDlg::OnQueryEndSession()
+{
+    SetMessageResult(m_bWritingInPlace ? FALSE : TRUE);
+}
+
+// The session ends once this returns, and the process with it: the conversion is stopped here, or
+// let finish where it writes in place, for as long as Windows may be expected to wait.
 void CConverterDlg::OnEndSession()
 {
     if (GetCurrentMessage().wParam == FALSE || !m_worker.IsRunning()) return;
     m_nCloseResult = IDCANCEL;
-    m_worker.Stop();
-    m_worker.Wait();
+    StopForClosing();
+    const auto giveUp = std::chrono::steady_clock::now() + kSessionEndWait;
+    while (!m_worker.Wait(kStopAgainEvery) && std::chrono::steady_clock::now() < giveUp) m_worker.Stop();
     EndDialog(m_nCloseResult);
 }
 
@@ -185,6 +224,10 @@ void CConverterDlg::OnActivate()
 
 void CConverterDlg::OnTimer()
 {
+    if (GetCurrentMessage().wParam == kStopAgainTimer) {
+        m_worker.Stop();
+        return;
+    }
     if (GetCurrentMessage().wParam != kShowProgressTimer) {
         Default();
         return;
@@ -213,23 +256,40 @@ void CConverterDlg::OnConversionProgress()
     m_taskbar.SetProgress(static_cast<ULONGLONG>(m_nProgress), kProgressRange);
 }
 
-// The progress goes before the box appears, and the controls come back as they were.
+void CConverterDlg::OnConversionInPlace()
+{
+    m_bWritingInPlace = GetCurrentMessage().wParam != FALSE;
+    if (m_bWritingInPlace) {
+        ::ShutdownBlockReasonCreate(m_hWnd, FinishingText().c_str());
+        if (m_nCloseResult != 0) ::SetWindowTextW(m_hWnd, FinishingText().c_str());
+    } else {
+        ::ShutdownBlockReasonDestroy(m_hWnd);
+    }
+}
+
+std::wstring CConverterDlg::FinishingText() const
+{
+    return L"Finishing " + m_outputPath + L": stopping now would leave it cut";
+}
+
+// The progress goes before the box appears, and the controls come back as they were. A dialog
+// closed meanwhile ends after the box, and without one only where the conversion stopped.
 void CConverterDlg::OnConversionEnded()
 {
     const auto outcome = static_cast<quorvane::ConversionOutcome>(GetCurrentMessage().wParam);
     m_worker.Wait();
     ::KillTimer(m_hWnd, kShowProgressTimer);
+    ::KillTimer(m_hWnd, kStopAgainTimer);
+    if (m_bWritingInPlace) ::ShutdownBlockReasonDestroy(m_hWnd);
+    m_bWritingInPlace = false;
     m_progressBar.DestroyWindow();
     if (m_bProgressShown) m_taskbar.Clear();
     m_bProgressShown = false;
-    EnableInput(true);
-    if (m_nCloseResult != 0) {
-        EndDialog(m_nCloseResult);
-        return;
-    }
+    if (m_nCloseResult == 0) EnableInput(true);
     if (outcome != quorvane::ConversionOutcome::Stopped) {
         AfxMessageBox(std::string(MessageText(outcome)).c_str(), MB_OK, 0);
     }
+    if (m_nCloseResult != 0) EndDialog(m_nCloseResult);
 }
 
 void CConverterDlg::EnableInput(bool enable)
