@@ -27,6 +27,7 @@ bool CConversionWorker::Start(HWND notify,
     m_bStop = false;
     m_bInPlace = false;
     m_lastPost = {};
+    m_lastPart = 0;
     // The C runtime's own start, which sets up what it keeps for each thread.
     m_hThread = reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Run, this, 0, nullptr));
     return m_hThread != nullptr;
@@ -61,12 +62,14 @@ bool CConversionWorker::Wait(DWORD milliseconds)
 
 bool CConversionWorker::GoOn(std::uint64_t bytesRead, std::uint64_t inputSize)
 {
+    // A file that grew while it was read stays at the end; one without a length is all past it.
+    const std::uint64_t part =
+        inputSize == 0 ? kProgressRange : std::min(bytesRead, inputSize) * kProgressRange / inputSize;
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastPost >= kPostInterval) {
+    // The end is always shown, however soon after the last post it comes.
+    if (now - m_lastPost >= kPostInterval || (part == kProgressRange && m_lastPart != kProgressRange)) {
         m_lastPost = now;
-        // A file that grew while it was read stays at the end; one without a length is all past it.
-        const std::uint64_t part =
-            inputSize == 0 ? kProgressRange : std::min(bytesRead, inputSize) * kProgressRange / inputSize;
+        m_lastPart = part;
         ::PostMessageW(m_hNotify, WM_CONVERSION_PROGRESS, static_cast<WPARAM>(part), 0);
     }
     return !m_bStop;

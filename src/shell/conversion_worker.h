@@ -50,5 +50,6 @@ private:
     std::mutex m_inPlaceLock;  // so that no cancellation reaches a write in place that has begun
     bool m_bInPlace = false;
     HWND m_hNotify = nullptr;
-    std::chrono::steady_clock::time_point m_lastPost;  // the worker's own
+    std::chrono::steady_clock::time_point m_lastPost;  // the worker's own, as is m_lastPart
+    std::uint64_t m_lastPart = 0;
 };

@@ -52,14 +52,14 @@ TEST_F(GuiTest, MarkOfALongPathIsCarried)
               Bytes(mark.begin(), mark.end()));
 }
 
-// A device reads as an empty input and has no mark of origin: no stream is looked for beside it,
-// and nothing is written but the empty output.
-TEST_F(GuiTest, DeviceGivesAnEmptyOutputAndNothingElse)
+// A device's name names the device wherever it is typed, and the output's name derived from it a
+// device too, which there is not: nothing is written, no stream beside the device either.
+TEST_F(GuiTest, DeviceNameWritesNothing)
 {
     StartProgram();
     app.SetFieldText("NUL");
-    EXPECT_EQ(Change().text, "OK");
-    EXPECT_EQ(TreeOf(Directory()), (Tree{{PathOf("NULchg"), Bytes{}}}));
+    EXPECT_EQ(Change().text, "File open error.");
+    EXPECT_EQ(TreeOf(Directory()), Tree{});
 }
 
 }  // namespace
