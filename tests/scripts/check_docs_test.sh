@@ -37,7 +37,7 @@ The [guide](docs/guide.md "the guide"), its [second part](docs/guide.md#part-two
 
 ## Usage
 
-`scripts/run.sh` and `cmake --preset NAME`, preset `host`, presets `host` and `dev`.
+`scripts/run.sh`, `scripts/...` and `cmake --preset NAME`, preset `host`, presets `host` and `dev`.
 
 ```text
 [not a link](nowhere.md)
