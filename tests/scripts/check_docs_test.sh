@@ -98,6 +98,7 @@ planted() {
 }
 
 planted BrokenLink README.md 'See [the guide](docs/gide.md).' 'link to docs/gide.md: no such file'
+planted LinkOverTwoLines README.md $'See [the\nguide](docs/gide.md).' 'link to docs/gide.md: no such file'
 planted LinkReadFromItsOwnFolder docs/guide.md '[home](README.md)' 'link to README.md: no such file'
 planted ReferenceToNothing README.md '[gone]: docs/gone.md' 'link to docs/gone.md: no such file'
 planted HtmlPictureMissing README.md '<img src="docs/gone.png">' 'link to docs/gone.png: no such file'
@@ -111,9 +112,10 @@ planted ThirdOfTwoAlikeHeadings README.md '[x](#usage-2)' 'link to #usage-2: no 
 planted AnchorInAFileThatIsNotMarkdown README.md '[x](LICENSE#top)' 'link to LICENSE#top: LICENSE is no Markdown file'
 planted MissingScriptInABlock README.md $'\n    bash scripts/gone.sh' 'scripts/gone.sh: no such script'
 planted MissingScriptInASpan docs/guide.md 'Run `scripts/gone` again.' 'scripts/gone: no such script'
+planted MissingScriptInASpanOverTwoLines docs/guide.md $'Run `bash\nscripts/gone` again.' 'scripts/gone: no such script'
 planted UnknownPresetInACommand README.md $'\n    ctest --preset nosuch' 'preset nosuch: not a preset'
 planted HiddenPresetInACommand docs/guide.md '`cmake --preset base`' 'preset base: not a preset'
 planted UnknownPresetInTheText README.md 'the preset `nosuch` builds it' 'preset nosuch: not a preset'
-planted SecondOfTwoPresetsInTheText README.md 'presets `host` and `nosuch`' 'preset nosuch: not a preset'
+planted SecondOfTwoPresetsInTheText README.md $'presets `host` and\n`nosuch`' 'preset nosuch: not a preset'
 
 exit $((failures > 0))
