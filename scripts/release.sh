@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release in dist/: each edition's quorvane.exe without debug symbols, i386/quorvane.exe
-# and x64/quorvane.exe, and SHA256SUMS for both. Then checks what a user cannot see: that the
-# stack protector guards the program's functions, and that a second build, from a copy of these
-# sources in another folder, gives the same bytes.
+# and x64/quorvane.exe, the licence beside them, LICENSE, and SHA256SUMS for all three. Then checks
+# what a user cannot see: that the stack protector guards the program's functions, and that a second
+# build, from a copy of these sources in another folder, gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +23,8 @@ make_dist() {
     SOURCE_DATE_EPOCH=0 "${target[$edition]}-strip" -o "$sources/dist/$edition/quorvane.exe" \
       "$sources/build/windows-$edition/src/shell/quorvane.exe"
   done
-  (cd "$sources/dist" && sha256sum i386/quorvane.exe x64/quorvane.exe >SHA256SUMS &&
+  cp "$sources/LICENSE" "$sources/dist/LICENSE"
+  (cd "$sources/dist" && sha256sum i386/quorvane.exe x64/quorvane.exe LICENSE >SHA256SUMS &&
     sha256sum -c --quiet SHA256SUMS)
 }
 
@@ -61,5 +62,6 @@ echo "release: built twice, here and in another folder: the same bytes"
 for edition in "${editions[@]}"; do
   echo "release: dist/$edition/quorvane.exe, $(stat -c %s "dist/$edition/quorvane.exe") bytes"
 done
+echo "release: dist/LICENSE, $(stat -c %s dist/LICENSE) bytes"
 echo "release: dist/SHA256SUMS:"
 cat dist/SHA256SUMS

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the core natively under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then both Windows editions under Wine, with a virtual display when there is no real one, then the
-# release in dist/ (scripts/release.sh), whose files the tests read back, then each edition's test
-# bundle (scripts/bundle.sh) under Wine as Windows would see it. Where this machine cannot
-# run 32-bit programs, the i386 edition is built and read back as a file by the x64 edition's tests
-# instead of being run; the summary at the end says which editions ran.
+# Checks that the sources keep their format and that README.md and docs/ point at nothing missing
+# (scripts/check-docs). Then builds and runs every test: the core natively under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the docs check's own test with it, then both Windows editions under
+# Wine, with a virtual display when there is no real one, then the release in dist/
+# (scripts/release.sh), whose files the tests read back, then each edition's test bundle
+# (scripts/bundle.sh) under Wine as Windows would see it. Where this machine cannot run 32-bit
+# programs, the i386 edition is built and read back as a file by the x64 edition's tests instead of
+# being run; the summary at the end says which editions ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +14,9 @@ scripts/install-deps.sh
 
 # The sources keep the committed format.
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# README.md and docs/ point at nothing that a clone lacks: files, headings, scripts and presets.
+scripts/check-docs
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT

@@ -311,7 +311,8 @@ Bytes Input()
 
 const std::string kMark = "[ZoneTransfer]\r\nZoneId=3\r\n";
 
-// The longest that a conversion may keep the dialog waiting for other programs, as the README says.
+// The longest that a conversion may keep the dialog waiting for other programs: under 4 s, as
+// docs/your-files.md says.
 constexpr std::chrono::milliseconds kStatedLongestWait{4000};
 
 TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
