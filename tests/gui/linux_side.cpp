@@ -98,6 +98,50 @@ RootFolderDrive::~RootFolderDrive()
     WaitFor([&] { return ::GetFileAttributesA(root->c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
+MemoryDisk::MemoryDisk(const std::string& folder, std::uintmax_t size) : m_folder(folder)
+{
+    const std::optional<std::string> linuxFolder = testing::UnderWine() ? LinuxPathOf(folder) : std::nullopt;
+    if (!linuxFolder || ::GetFileAttributesA(kShell) == INVALID_FILE_ATTRIBUTES) {
+        m_unavailable = "needs the Linux side behind Wine (drive Z:), to make a disk that fills up";
+        return;
+    }
+    if (!::CreateDirectoryA(folder.c_str(), nullptr)) {
+        m_failure = "the folder could not be made: error " + std::to_string(::GetLastError());
+        return;
+    }
+    // Mounted, the folder shows a file of the new file system; refused, one of the folder beneath.
+    const std::string mounted = folder + "\\mounted";
+    const std::string refused = folder + "\\refused";
+    const std::string command = "mount -t tmpfs -o size=" + std::to_string(size) + " tmpfs '" + *linuxFolder +
+        "' && touch '" + *linuxFolder + "/mounted' || touch '" + *linuxFolder + "/refused'";
+    if (const DWORD error = StartOnLinux(command)) {
+        m_failure =
+            "the Linux shell did not start: CreateProcessA failed with error " + std::to_string(error);
+        return;
+    }
+    const auto exists = [](const std::string& path) {
+        return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    if (!WaitFor([&] { return exists(mounted) || exists(refused); })) {
+        m_failure = "the shell started, but the mount neither came nor was refused";
+    } else if (exists(refused)) {
+        m_unavailable = "Linux lets this user mount no file system, to make a disk that fills up";
+    } else {
+        ::DeleteFileA(mounted.c_str());
+        m_linuxFolder = *linuxFolder;
+    }
+}
+
+MemoryDisk::~MemoryDisk()
+{
+    if (m_linuxFolder.empty()) return;
+    // Let go of at once, even if a program still holds a file in it; gone once the folder is empty.
+    const std::string marker = m_folder + "\\mounted";
+    WriteBytes(marker, {});
+    if (StartOnLinux("umount -l '" + m_linuxFolder + "'") != ERROR_SUCCESS) return;
+    WaitFor([&] { return ::GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 std::optional<std::string> RootFolderDrive::Root() const
 {
     if (m_letter == 0) return std::nullopt;

@@ -3,6 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,26 @@ public:
 private:
     std::string m_link;  // the Linux path of the drive's entry in Wine's list of drives
     char m_letter = 0;
+    std::string m_unavailable;
+    std::string m_failure;
+};
+
+// A folder of this test's that is, for as long as the object lives, a file system of its own in
+// memory, of that size: a disk that fills up. Only the Linux machine behind Wine can make one, and
+// only where it lets this user mount a file system; otherwise Unavailable says why.
+class MemoryDisk {
+public:
+    MemoryDisk(const std::string& folder, std::uintmax_t size);
+    ~MemoryDisk();
+    MemoryDisk(const MemoryDisk&) = delete;
+    MemoryDisk& operator=(const MemoryDisk&) = delete;
+
+    const std::string& Unavailable() const { return m_unavailable; }
+    const std::string& Failure() const { return m_failure; }
+
+private:
+    std::string m_folder;
+    std::string m_linuxFolder;  // empty unless mounted
     std::string m_unavailable;
     std::string m_failure;
 };

@@ -2,6 +2,7 @@
 
 #include "case_name.h"
 #include "gui_test.h"
+#include "linux_side.h"
 #include "under_wine.h"
 
 #include <commctrl.h>
@@ -19,6 +20,10 @@ namespace {
 // Large enough that the conversion takes seconds under Wine, yet free to make: the file is sparse.
 constexpr std::uintmax_t kInputSize = std::uintmax_t{2} << 30;
 constexpr std::chrono::milliseconds kFastPoll{20};
+// The bar's range, and the size of the conversion's reads: the bar may run ahead of the output
+// written by no more than one of them.
+constexpr std::uintmax_t kRange = 1000;
+constexpr std::uintmax_t kBlock = std::uintmax_t{1} << 18;
 
 // Another program asking the dialog whether it answers, as Windows does before it calls a window
 // "Not Responding": a message every 100 ms, each given up after 500 ms.
@@ -88,6 +93,34 @@ void DropFiles(const QuorvaneProcess& app, const std::vector<std::wstring>& path
     ::PostMessageW(app.Dialog(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
+// Changes the program's current folder from within, as a file dialog of its own would: a thread
+// started in it runs SetCurrentDirectoryW, which kernel32 has at the same address in every process
+// of an edition. Whether it changed.
+bool SetCurrentDirectoryOf(const QuorvaneProcess& app, const std::wstring& folder)
+{
+    const HANDLE process = ::OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                             PROCESS_VM_OPERATION | PROCESS_VM_WRITE,
+                                         FALSE,
+                                         app.ProcessId());
+    if (process == nullptr) return false;
+    const std::size_t size = (folder.size() + 1) * sizeof(wchar_t);
+    void* text = ::VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    const auto change = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetCurrentDirectoryW")));
+    DWORD changed = FALSE;
+    if (text != nullptr && ::WriteProcessMemory(process, text, folder.c_str(), size, nullptr)) {
+        const HANDLE thread = ::CreateRemoteThread(process, nullptr, 0, change, text, 0, nullptr);
+        if (thread != nullptr) {
+            ::WaitForSingleObject(thread, 10000);
+            ::GetExitCodeThread(thread, &changed);
+            ::CloseHandle(thread);
+        }
+    }
+    if (text != nullptr) ::VirtualFreeEx(process, text, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return changed != FALSE;
+}
+
 HWND ProgressBarOf(HWND dialog)
 {
     for (HWND child : ChildrenOf(dialog)) {
@@ -127,7 +160,28 @@ bool InputDisabled(const QuorvaneProcess& app)
     return ::IsWindowEnabled(app.Control(IDCANCEL)) != FALSE;
 }
 
-using LongConversion = GuiTest;
+class LongConversion : public GuiTest {
+protected:
+    // The bytes in the conversion's temporary, where a program may look into it (Wine); nothing
+    // where it may not, or there is none.
+    std::optional<std::uintmax_t> TemporaryWritten() const
+    {
+        const std::vector<std::string> temporaries = scratch.Temporaries();
+        std::error_code unseen;
+        const std::uintmax_t size =
+            temporaries.empty() ? 0 : std::filesystem::file_size(scratch.PathOf(temporaries.front()), unseen);
+        if (temporaries.empty() || unseen) return std::nullopt;
+        return size;
+    }
+};
+
+bool AnyMessageBox(const QuorvaneProcess& app)
+{
+    for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+        if (IsMessageBox(window)) return true;
+    }
+    return false;
+}
 
 // The dialog answers all along, shows the progress in its free space once the conversion has taken
 // a while, takes no input but a stop meanwhile (Enter, a drop), and is as before when the box comes.
@@ -147,6 +201,7 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
     RECT barPlace{};
     bool disabledWhileShown = true;
     bool pressedEnter = false;
+    bool otherWindow = false;
     std::optional<MessageBoxView> box;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!box && std::chrono::steady_clock::now() < deadline) {
@@ -165,14 +220,31 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
             if (positions.empty() || positions.back() != static_cast<int>(position)) {
                 positions.push_back(static_cast<int>(position));
             }
+            // The bar tells the part of the input read: never past what is written by more than
+            // the block being read, which a count in bytes rather than thousandths would be at once.
+            if (const std::optional<std::uintmax_t> written = TemporaryWritten()) {
+                EXPECT_LE(position * kInputSize / kRange, *written + 2 * kBlock)
+                    << "at " << position << " with " << *written << " bytes written";
+            }
             if (!pressedEnter) {
                 app.PressKey(VK_RETURN);
                 DropFiles(app, {PathOf(L"other.bin")});
+                // As a script or an accessibility client clicks, disabled or not.
+                for (const int id : {kBrowseId, kChangeId, static_cast<int>(IDOK)}) {
+                    ::PostMessageW(app.Dialog(),
+                                   WM_COMMAND,
+                                   MAKEWPARAM(id, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(app.Control(id)));
+                }
                 pressedEnter = true;
             }
         }
         for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
-            if (IsMessageBox(window)) box = ReadMessageBox(window);
+            if (IsMessageBox(window)) {
+                box = ReadMessageBox(window);
+            } else if (window != app.Dialog() && ::IsWindowVisible(window)) {
+                otherWindow = true;
+            }
         }
         std::this_thread::sleep_for(kFastPoll);
     }
@@ -181,6 +253,7 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
     EXPECT_EQ(ProgressBarOf(app.Dialog()), nullptr) << "the bar is still there";
     EXPECT_TRUE(InputEnabled(app));
     EXPECT_EQ(box->text, "OK");
+    EXPECT_FALSE(otherWindow) << "a command during the conversion opened a window";
 
     EXPECT_EQ(probe.unanswered, 0);
     std::cout << "longest wait for an answer: " << probe.longest.load().count() << " ms\n";
@@ -206,6 +279,8 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
     EXPECT_TRUE(::EqualRect(&inside, &barPlace)) << "the bar is not inside the dialog";
 
     ASSERT_TRUE(app.DismissMessageBox(*box));
+    EXPECT_FALSE(WaitFor([&] { return AnyMessageBox(app); }, std::chrono::seconds(1)))
+        << "a Change during the conversion converted again";
     EXPECT_EQ(app.FieldText(), PathOf("big.bin")) << "a drop during the conversion was taken";
     // Where the click put it.
     EXPECT_EQ(WaitFor([&] { return app.FocusedControlId(); }), kChangeId) << "the focus is not where it was";
@@ -289,40 +364,190 @@ INSTANTIATE_TEST_SUITE_P(Table,
 
 // Another program keeps the earlier output open, sharing it, so the output is written in place:
 // stopped there, it would be left cut. Closed meanwhile, the program finishes the conversion first,
-// then ends, with no box.
-using ClosedWhileWritingInPlace = GuiTest;
+// and says so: it goes on showing its progress, takes nothing more, and shows the outcome before it
+// ends.
+class ClosedWhileWritingInPlace : public GuiTest {
+protected:
+    // Larger than elsewhere: written in place from the page cache, 2 GiB take under a second, too
+    // little for the bar to show and a close to come in the middle.
+    static constexpr std::uintmax_t kInPlaceSize = std::uintmax_t{4} << 30;
 
-TEST_F(ClosedWhileWritingInPlace, FinishesFirst)
+    // Converts "big.bin" in folder over "bigchg.bin", which the viewer holds, until the bar shows and
+    // the output is under way; false if it never is.
+    bool WriteInPlaceUntilTheBarShows(const std::string& folder)
+    {
+        if (!MakeSparseFile(folder + "big.bin", kInPlaceSize)) return false;
+        WriteBytes(folder + "bigchg.bin", {1, 2, 3});
+        viewer = ::CreateFileA((folder + "bigchg.bin").c_str(),
+                               GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr,
+                               OPEN_EXISTING,
+                               0,
+                               nullptr);
+        if (viewer == INVALID_HANDLE_VALUE) return false;
+        StartProgram();
+        if (HasFatalFailure()) return false;
+        app.SetFieldText(folder + "big.bin");
+        app.Click(kChangeId);
+        return WaitFor(
+            [&] {
+                std::error_code ignored;
+                return ProgressBarOf(app.Dialog()) != nullptr &&
+                    std::filesystem::file_size(folder + "bigchg.bin", ignored) >= (1u << 20);
+            },
+            std::chrono::seconds(60));
+    }
+
+    void TearDown() override
+    {
+        if (viewer != INVALID_HANDLE_VALUE) ::CloseHandle(viewer);
+    }
+
+    // The bar's positions until a box comes, and the box.
+    std::optional<MessageBoxView> WatchTheBar(std::vector<int>& positions)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            DWORD_PTR position = 0;
+            const HWND bar = ProgressBarOf(app.Dialog());
+            if (bar != nullptr &&
+                ::SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position) &&
+                (positions.empty() || positions.back() != static_cast<int>(position))) {
+                positions.push_back(static_cast<int>(position));
+            }
+            for (HWND window : TopLevelWindowsOf(app.ProcessId())) {
+                if (IsMessageBox(window)) return ReadMessageBox(window);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::nullopt;
+    }
+
+    // What the dialog answers Windows' question whether the session may end.
+    bool SessionMayEnd() const
+    {
+        DWORD_PTR allowed = 0;
+        ::SendMessageTimeoutW(app.Dialog(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &allowed);
+        return allowed != FALSE;
+    }
+
+    HANDLE viewer = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ClosedWhileWritingInPlace, ShowsProgressToTheEndThenTheOutcome)
 {
-    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
-    WriteBytes(PathOf("bigchg.bin"), {1, 2, 3});
-    const HANDLE viewer = ::CreateFileA(PathOf("bigchg.bin").c_str(),
-                                        GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr,
-                                        OPEN_EXISTING,
-                                        0,
-                                        nullptr);
-    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
-    StartProgram();
-    app.SetFieldText(PathOf("big.bin"));
-    app.Click(kChangeId);
-    // Watched closely: written in place from the page cache, the output is done in well under a
-    // second, and a close that came after it would find a box instead.
-    const auto underWay = [&] {
-        std::error_code ignored;
-        return std::filesystem::file_size(PathOf("bigchg.bin"), ignored) >= (1u << 20);
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!underWay() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(underWay()) << "the output was never written in place";
+    ASSERT_TRUE(WriteInPlaceUntilTheBarShows(PathOf(""))) << "the output was never written in place";
+    EXPECT_FALSE(SessionMayEnd()) << "the session's end is not held up while the output is cut";
 
     app.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(app.Control(IDCANCEL)); }))
+        << "取消 can still be pressed after the close";
+    std::vector<int> positions;
+    const std::optional<MessageBoxView> box = WatchTheBar(positions);
+    std::cout << "progress seen after the close:";
+    for (const int position : positions) std::cout << ' ' << position;
+    std::cout << '\n';
+    ASSERT_TRUE(box) << "no box after the close";
+    EXPECT_EQ(box->text, "OK");
+    EXPECT_TRUE(app.IsRunning()) << "the program ended before its box was dismissed";
+    ASSERT_GE(positions.size(), 2u) << "the bar stood still after the close";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_TRUE(SessionMayEnd()) << "the session's end is still held up after the write";
+
+    ASSERT_TRUE(app.DismissMessageBox(*box));
     EXPECT_EQ(app.WaitForExit(), 0u);
-    ::CloseHandle(viewer);
-    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInputSize) << "the output was left cut";
+    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInPlaceSize) << "the output was left cut";
     EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
+}
+
+// Windows ends a process as soon as it has answered WM_ENDSESSION: the write must be finished by then.
+TEST_F(ClosedWhileWritingInPlace, SessionEndFinishesTheOutputFirst)
+{
+    ASSERT_TRUE(WriteInPlaceUntilTheBarShows(PathOf(""))) << "the output was never written in place";
+    EXPECT_FALSE(SessionMayEnd());
+    // The user chose to end the session all the same.
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(::SendMessageTimeoutW(app.Dialog(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 60000, &ignored));
+    app.Kill();
+    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInPlaceSize) << "the output was left cut";
+}
+
+// A write that fails after the close is told before the program ends: the disk is full here.
+TEST_F(ClosedWhileWritingInPlace, WriteFailureAfterTheCloseIsShown)
+{
+    const MemoryDisk disk(PathOf("disk"), std::uintmax_t{2} << 30);
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+    ASSERT_EQ(disk.Failure(), "");
+    const std::string folder = PathOf("disk\\");
+    ASSERT_TRUE(WriteInPlaceUntilTheBarShows(folder)) << "the output was never written in place";
+
+    app.PressKey(VK_ESCAPE);
+    std::vector<int> positions;
+    const std::optional<MessageBoxView> box = WatchTheBar(positions);
+    ASSERT_TRUE(box) << "no box after the close";
+    EXPECT_EQ(box->text, "File write error.");
+    ASSERT_TRUE(app.DismissMessageBox(*box));
+    EXPECT_EQ(app.WaitForExit(), 0u);
+    // Emptied, since the viewer keeps it from being removed: no cut output is taken for a result.
+    std::error_code gone;
+    const std::uintmax_t left = std::filesystem::file_size(folder + "bigchg.bin", gone);
+    EXPECT_TRUE(gone || left == 0) << left << " bytes of a cut output left";
+    ::CloseHandle(viewer);
+    viewer = INVALID_HANDLE_VALUE;
+}
+
+// A close handled after the conversion had ended, and had replaced the output, finds an outcome to
+// show rather than a conversion to stop.
+TEST_F(GuiTest, CloseAfterTheEndShowsTheOutcome)
+{
+    if (!testing::UnderWine()) GTEST_SKIP() << testing::kTemporaryUnseenOnWindows;
+    ASSERT_TRUE(ConvertUntilTheTemporaryHolds(kInputSize, true, 1u << 20))
+        << "the conversion never got under way";
+    // The dialog's thread held while the conversion ends: its end is then waiting to be handled.
+    const DWORD threadId = ::GetWindowThreadProcessId(app.Dialog(), nullptr);
+    const HANDLE dialogThread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+    ASSERT_NE(dialogThread, nullptr);
+    ASSERT_NE(::SuspendThread(dialogThread), DWORD(-1));
+    const bool ended = WaitFor(
+        [&] {
+            std::error_code ignored;
+            return scratch.Temporaries().empty() &&
+                std::filesystem::file_size(PathOf("bigchg.bin"), ignored) == kInputSize;
+        },
+        std::chrono::seconds(60));
+    // Sent, not posted, so that it is handled before the end that was posted already.
+    ::SendNotifyMessageW(app.Dialog(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ::ResumeThread(dialogThread);
+    ::CloseHandle(dialogThread);
+    ASSERT_TRUE(ended) << "the conversion did not end";
+
+    const std::optional<MessageBoxView> box = app.WaitForMessageBox();
+    ASSERT_TRUE(box) << "the program ended without telling that the output was replaced";
+    EXPECT_EQ(box->text, "OK");
+    ASSERT_TRUE(app.DismissMessageBox(*box));
+    EXPECT_EQ(app.WaitForExit(), 0u);
+}
+
+// The path is the one the field named when "Change" was pressed: a change of the current folder
+// meanwhile (a file dialog makes one) moves neither the temporary nor the output.
+TEST_F(GuiTest, CurrentFolderChangedDuringTheConversion)
+{
+    ASSERT_TRUE(MakeSparseFile(PathOf("big.bin"), kInputSize));
+    ASSERT_TRUE(::CreateDirectoryA(PathOf("elsewhere").c_str(), nullptr));
+    StartProgram();
+    app.SetFieldText("big.bin");
+    app.Click(kChangeId);
+    ASSERT_TRUE(WaitFor([&] { return ProgressBarOf(app.Dialog()) != nullptr; }, std::chrono::seconds(60)))
+        << "no progress came";
+    EXPECT_TRUE(SetCurrentDirectoryOf(app, Wide(PathOf("elsewhere"))));
+
+    const std::optional<MessageBoxView> box = app.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "OK");
+    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInputSize);
+    EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_empty(PathOf("elsewhere")));
 }
 
 // A file dropped from Explorer names itself in the field, whole, whatever its script; "Change" then

@@ -23,9 +23,9 @@ struct SpellingCase {
     const char* name;
     // The field's text, from the folder that holds in.exe, with its separator.
     std::string (*spell)(const std::string& folder);
-    bool deep = false;           // the folder lies past 260 characters
-    bool mayFail = false;        // Windows may refuse the derived name; nothing is made then
-    bool windowsOnly = false;    // a spelling that Wine does not open as the file
+    bool deep = false;         // the folder lies past 260 characters
+    bool mayFail = false;      // Windows may refuse the derived name; nothing is made then
+    bool windowsOnly = false;  // a spelling that Wine does not open as the file
     friend void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -98,14 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
         SpellingCase{"DriveRelative",
                      [](const std::string& folder) { return folder.substr(0, 2) + "in.exe"; }},
         SpellingCase{"UpAFolder", [](const std::string& folder) { return folder + "sub\\..\\in.exe"; }},
-        SpellingCase{"LongVerbatim", [](const std::string& folder) { return "\\\\?\\" + folder + "in.exe"; }, true},
-        SpellingCase{"LongVerbatimForwardSlashes",
-                     [](const std::string& folder) { return WithForwardSlashes("\\\\?\\" + folder + "in.exe"); },
-                     true},
-        SpellingCase{"LongDevice", [](const std::string& folder) { return "\\\\.\\" + folder + "in.exe"; }, true},
-        SpellingCase{"LongDeviceForwardSlashes",
-                     [](const std::string& folder) { return WithForwardSlashes("\\\\.\\" + folder + "in.exe"); },
-                     true},
+        SpellingCase{
+            "LongVerbatim", [](const std::string& folder) { return "\\\\?\\" + folder + "in.exe"; }, true},
+        SpellingCase{
+            "LongVerbatimForwardSlashes",
+            [](const std::string& folder) { return WithForwardSlashes("\\\\?\\" + folder + "in.exe"); },
+            true},
+        SpellingCase{
+            "LongDevice", [](const std::string& folder) { return "\\\\.\\" + folder + "in.exe"; }, true},
+        SpellingCase{
+            "LongDeviceForwardSlashes",
+            [](const std::string& folder) { return WithForwardSlashes("\\\\.\\" + folder + "in.exe"); },
+            true},
         // The file's own data stream, named outright, which Windows opens as the file.
         SpellingCase{"DataStreamNamed",
                      [](const std::string& folder) { return folder + "in.exe::$DATA"; },
