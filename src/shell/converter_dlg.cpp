@@ -26,10 +26,11 @@ constexpr UINT kShowProgressAfter = 500;  // ms
 // after the last ask.
 constexpr UINT_PTR kStopAgainTimer = 2;
 constexpr DWORD kStopAgainEvery = 100;  // ms
-// At the session's end the process goes as soon as WM_ENDSESSION is answered; longer than Windows
-// waits by default before it offers to end the program anyway, yet bounded, since nothing can
-// cancel some reads.
-constexpr std::chrono::seconds kSessionEndWait{10};
+// At the session's end the process goes as soon as WM_ENDSESSION is answered, so a write in place
+// is waited for, as long as Windows lets it run: Windows ends a program that holds the end up past
+// its own wait (5 s by default), or when the user chooses to. Bounded all the same, since nothing
+// can cancel some reads.
+constexpr std::chrono::seconds kSessionEndWait{30};
 // The progress bar's place, in dialog units: the free space right of "Change" and below the field.
 constexpr RECT kProgressBarPlace{95, 47, 310, 58};
 // What the user cannot touch while a conversion runs; "取消" and the close box stay, to stop it.

@@ -372,11 +372,12 @@ protected:
     // little for the bar to show and a close to come in the middle.
     static constexpr std::uintmax_t kInPlaceSize = std::uintmax_t{4} << 30;
 
-    // Converts "big.bin" in folder over "bigchg.bin", which the viewer holds, until the bar shows and
-    // the output is under way; false if it never is.
-    bool WriteInPlaceUntilTheBarShows(const std::string& folder)
+    // Converts "big.bin" in folder over "bigchg.bin", which the viewer holds, until the output is
+    // under way and, if asked, the bar shows; false if it never is.
+    bool
+    WriteInPlace(const std::string& folder, std::uintmax_t size = kInPlaceSize, bool untilTheBarShows = true)
     {
-        if (!MakeSparseFile(folder + "big.bin", kInPlaceSize)) return false;
+        if (!MakeSparseFile(folder + "big.bin", size)) return false;
         WriteBytes(folder + "bigchg.bin", {1, 2, 3});
         viewer = ::CreateFileA((folder + "bigchg.bin").c_str(),
                                GENERIC_READ,
@@ -390,13 +391,17 @@ protected:
         if (HasFatalFailure()) return false;
         app.SetFieldText(folder + "big.bin");
         app.Click(kChangeId);
-        return WaitFor(
-            [&] {
-                std::error_code ignored;
-                return ProgressBarOf(app.Dialog()) != nullptr &&
-                    std::filesystem::file_size(folder + "bigchg.bin", ignored) >= (1u << 20);
-            },
-            std::chrono::seconds(60));
+        // Watched closely: written in place from the page cache, the output is soon done, and a close
+        // that came after it would find a box instead.
+        const auto underWay = [&] {
+            std::error_code ignored;
+            return (!untilTheBarShows || ProgressBarOf(app.Dialog()) != nullptr) &&
+                std::filesystem::file_size(folder + "bigchg.bin", ignored) >= (1u << 20);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!underWay() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return underWay();
     }
 
     void TearDown() override
@@ -437,7 +442,7 @@ protected:
 
 TEST_F(ClosedWhileWritingInPlace, ShowsProgressToTheEndThenTheOutcome)
 {
-    ASSERT_TRUE(WriteInPlaceUntilTheBarShows(PathOf(""))) << "the output was never written in place";
+    ASSERT_TRUE(WriteInPlace(PathOf(""))) << "the output was never written in place";
     EXPECT_FALSE(SessionMayEnd()) << "the session's end is not held up while the output is cut";
 
     app.PressKey(VK_ESCAPE);
@@ -461,16 +466,18 @@ TEST_F(ClosedWhileWritingInPlace, ShowsProgressToTheEndThenTheOutcome)
     EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
 }
 
-// Windows ends a process as soon as it has answered WM_ENDSESSION: the write must be finished by then.
+// Windows ends a process as soon as it has answered WM_ENDSESSION: the write must be finished by
+// then. Smaller, so that the write ends well within the program's wait, on a slow disk too.
 TEST_F(ClosedWhileWritingInPlace, SessionEndFinishesTheOutputFirst)
 {
-    ASSERT_TRUE(WriteInPlaceUntilTheBarShows(PathOf(""))) << "the output was never written in place";
+    constexpr std::uintmax_t size = std::uintmax_t{1} << 30;
+    ASSERT_TRUE(WriteInPlace(PathOf(""), size, false)) << "the output was never written in place";
     EXPECT_FALSE(SessionMayEnd());
     // The user chose to end the session all the same.
     DWORD_PTR ignored = 0;
     EXPECT_TRUE(::SendMessageTimeoutW(app.Dialog(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 60000, &ignored));
     app.Kill();
-    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInPlaceSize) << "the output was left cut";
+    EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), size) << "the output was left cut";
 }
 
 // A write that fails after the close is told before the program ends: the disk is full here.
@@ -480,7 +487,7 @@ TEST_F(ClosedWhileWritingInPlace, WriteFailureAfterTheCloseIsShown)
     if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
     ASSERT_EQ(disk.Failure(), "");
     const std::string folder = PathOf("disk\\");
-    ASSERT_TRUE(WriteInPlaceUntilTheBarShows(folder)) << "the output was never written in place";
+    ASSERT_TRUE(WriteInPlace(folder)) << "the output was never written in place";
 
     app.PressKey(VK_ESCAPE);
     std::vector<int> positions;
