@@ -375,8 +375,8 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     case OutputAfter::Emptied: EXPECT_EQ(dir.Read("inchg.bin"), Bytes{}); break;
     }
     EXPECT_EQ(dir.Temporaries().size(), c.temporaryLeft ? 1u : 0u);
-    // A conversion that could not be stopped (its output written in place) shows how far it has got
-    // to the end, stop or no stop.
+    // A conversion that ends converted has told its caller of the whole input, also where a stop was
+    // asked on the way and could not be taken (the output written in place).
     if (c.outcome == ConversionOutcome::Converted) {
         ASSERT_FALSE(caller.reports.empty());
         EXPECT_GE(caller.reports.back().bytesRead, input.size()) << "told to the end";
