@@ -32,9 +32,9 @@ for edition in "${editions[@]}"; do
 
   folder=$staging/quorvane-tests-$edition
   mkdir -p "$folder"
-  # Test programs and the helpers they start from beside themselves; the program as the tests
-  # have it beside them, with its resource script.
-  for program in $(find "$build/tests" -maxdepth 2 -name '*.exe' | LC_ALL=C sort); do
+  # Test programs, the helpers they start from beside themselves and the DLLs that these look for
+  # there; the program as the tests have it beside them, with its resource script.
+  for program in $(find "$build/tests" -maxdepth 2 \( -name '*.exe' -o -name '*.dll' \) | LC_ALL=C sort); do
     SOURCE_DATE_EPOCH=0 "${target[$edition]}-strip" -o "$folder/$(basename "$program")" "$program"
   done
   cp "$build/tests/gui/quorvane.rc" tests/bundle/run-tests.cmd "$folder/"

@@ -54,6 +54,8 @@ enum class Fault {
     StopHalfWay,
     StopAtLastBlock,
     StopWhileWaiting,  // ... when asked at a pause of a wait for another program
+    ReadCancelled,     // ... while a later read blocks, which the stop cancels: the read fails
+    WriteCancelled,    // ... or while a later write blocks
 };
 
 // The system's file access with chosen operations made to fail, counting what is left open and
@@ -75,6 +77,7 @@ public:
     std::vector<std::string> created;          // the paths of the files created, in turn
     std::vector<std::string> steps;            // what was done to which file, in turn
     std::map<std::string, std::string> marks;  // the marks of origin, by path
+    bool stopAskedMeanwhile = false;           // by the caller, while a read or write blocked
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
@@ -184,12 +187,14 @@ private:
         {
             if (m_isInput) ++m_owner.inputReads;
             if (m_owner.Has(++m_reads == 1 ? Fault::FirstRead : Fault::LaterRead)) return std::nullopt;
+            if (m_reads > 1 && m_owner.Cancelled(Fault::ReadCancelled)) return std::nullopt;
             return m_inner->Read(buffer.first(std::min(buffer.size(), m_owner.m_longestRead)));
         }
         bool Write(std::span<const std::byte> bytes) override
         {
             if (m_writes == 0) m_owner.steps.push_back("first write to " + m_name);
-            const bool failed = m_owner.Has(++m_writes == 1 ? Fault::FirstWrite : Fault::LaterWrite);
+            const bool failed = m_owner.Has(++m_writes == 1 ? Fault::FirstWrite : Fault::LaterWrite) ||
+                (m_writes > 1 && m_owner.Cancelled(Fault::WriteCancelled));
             return m_inner->Write(failed ? bytes.first(bytes.size() / 2) : bytes) && !failed;
         }
         bool Truncate() override { return !m_owner.Has(Fault::Truncate) && m_inner->Truncate(); }
@@ -222,6 +227,12 @@ private:
     };
 
     bool Has(Fault fault) const { return m_faults.count(fault) != 0; }
+    // The caller asks to stop as the shell does, and so cancels the read or write that blocks.
+    bool Cancelled(Fault cancelled)
+    {
+        if (Has(cancelled)) stopAskedMeanwhile = true;
+        return Has(cancelled);
+    }
     static bool IsTemporary(const std::string& path) { return path.ends_with(".tmp"); }
     static bool IsShortForm(const std::string& path)
     {
@@ -253,31 +264,45 @@ private:
     int m_removals = 0;
 };
 
-// The caller of a conversion: notes what it is told, and asks it to stop where the faults say.
+// The caller of a conversion: notes what it is told, and asks it to stop where the faults say, or
+// once it has cancelled a read or write that blocked.
 class Caller final : public ConversionProgress {
 public:
-    explicit Caller(std::set<Fault> faults) : m_faults(std::move(faults)) {}
+    Caller(std::set<Fault> faults, const FaultyFileAccess& files)
+        : m_faults(std::move(faults)),
+          m_files(files)
+    {
+    }
 
     struct Report {
         std::uint64_t bytesRead;
         std::uint64_t inputSize;
+        bool inPlace;  // told while the output was written in place
     };
     std::vector<Report> reports;
+    std::vector<bool> inPlaceTold;  // each start (true) and end (false) of a write in place, in turn
 
     bool GoOn(std::uint64_t bytesRead, std::uint64_t inputSize) override
     {
         // Asked again without a block read since: a pause.
         const bool pause = bytesRead == (reports.empty() ? 0 : reports.back().bytesRead);
-        reports.push_back({bytesRead, inputSize});
+        reports.push_back({bytesRead, inputSize, m_inPlace});
         return !((Has(Fault::StopAtFirstBlock) && bytesRead > 0) ||
                  (Has(Fault::StopHalfWay) && bytesRead >= inputSize / 2) ||
                  (Has(Fault::StopAtLastBlock) && bytesRead == inputSize) ||
-                 (Has(Fault::StopWhileWaiting) && pause));
+                 (Has(Fault::StopWhileWaiting) && pause) || m_files.stopAskedMeanwhile);
+    }
+    void WritingInPlace(bool writing) override
+    {
+        inPlaceTold.push_back(writing);
+        m_inPlace = writing;
     }
 
 private:
     bool Has(Fault fault) const { return m_faults.count(fault) != 0; }
     std::set<Fault> m_faults;
+    const FaultyFileAccess& m_files;
+    bool m_inPlace = false;
 };
 
 enum class OutputAfter {
@@ -329,7 +354,7 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     }
 
     FaultyFileAccess files(c.faults, SIZE_MAX);
-    Caller caller(c.faults);
+    Caller caller(c.faults, files);
     if (c.faults.contains(Fault::MarkedInput)) files.marks[dir.PathOf("in.bin")] = kMark;
     if (c.faults.contains(Fault::MarkedEarlierOutput)) files.marks[dir.PathOf("inchg.bin")] = "ZoneId=1";
     EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files, &caller), c.outcome);
@@ -351,6 +376,24 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     case OutputAfter::Emptied: EXPECT_EQ(dir.Read("inchg.bin"), Bytes{}); break;
     }
     EXPECT_EQ(dir.Temporaries().size(), c.temporaryLeft ? 1u : 0u);
+    // A conversion that ends converted has told its caller of the whole input, also where a stop was
+    // asked on the way and could not be taken (the output written in place).
+    if (c.outcome == ConversionOutcome::Converted) {
+        ASSERT_FALSE(caller.reports.empty());
+        EXPECT_GE(caller.reports.back().bytesRead, input.size()) << "told to the end";
+    }
+    // The caller takes no stop while the output is written in place: it is told so around every such
+    // write, once, and the blocks written that way are told meanwhile.
+    std::vector<bool> aroundEachWriteInPlace;
+    for (const std::string& step : files.steps) {
+        if (step != "write in place") continue;
+        aroundEachWriteInPlace.insert(aroundEachWriteInPlace.end(), {true, false});
+    }
+    EXPECT_EQ(caller.inPlaceTold, aroundEachWriteInPlace);
+    if (c.output == OutputAfter::ResultInPlace) {
+        ASSERT_FALSE(caller.reports.empty());
+        EXPECT_TRUE(caller.reports.back().inPlace) << "the last block, written in place";
+    }
     const auto mark = files.marks.find(dir.PathOf("inchg.bin"));
     if (c.marked) {
         EXPECT_TRUE(mark != files.marks.end() && mark->second == kMark) << "the input's mark";
@@ -480,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 // Stopped by its caller, the conversion ends as a failure does, wherever it is, except where it
-// writes in place: there it goes on, since a cut output would be lost.
+// writes in place: there it goes on, since a cut output would be lost, and a read or write that
+// fails meanwhile is the failure it is.
 INSTANTIATE_TEST_SUITE_P(
     Stopping,
     FaultInjection,
@@ -489,11 +533,36 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HalfWay", {StopHalfWay}, Stopped, EarlierContent},
         FaultCase{"AtTheLastBlock", {StopAtLastBlock}, Stopped, EarlierContent},
         FaultCase{"HalfWayWithoutEarlierOutput", {StopHalfWay, NoEarlierOutput}, Stopped, Removed},
+        // The temporary is then removed as any file is.
+        FaultCase{"HalfWayWithoutRemovalOnClose", {StopHalfWay, NoRemovalOnClose}, Stopped, EarlierContent},
+        FaultCase{"HalfWayWithoutRemovalOnCloseOrEarlierOutput",
+                  {StopHalfWay, NoRemovalOnClose, NoEarlierOutput},
+                  Stopped,
+                  Removed},
+        // A read or write that blocks is cancelled by the stop, and fails: that is the stop.
+        FaultCase{"ReadCancelled", {ReadCancelled}, Stopped, EarlierContent},
+        FaultCase{"WriteCancelled", {WriteCancelled}, Stopped, EarlierContent},
+        FaultCase{"WriteCancelledWithoutRemovalOnCloseOrEarlierOutput",
+                  {WriteCancelled, NoRemovalOnClose, NoEarlierOutput},
+                  Stopped,
+                  Removed},
         FaultCase{
             "WaitingForTheEarlierOutput", {OutputInUseBriefly, StopWhileWaiting}, Stopped, EarlierContent},
         FaultCase{"WaitingToReplace", {ReplaceHeldOnce, StopWhileWaiting}, Stopped, EarlierContent},
         FaultCase{
-            "InPlaceGoesOn", {OutputInUse, StopAtFirstBlock}, Converted, ResultInPlace, false, kWholeWait}),
+            "InPlaceGoesOn", {OutputInUse, StopAtFirstBlock}, Converted, ResultInPlace, false, kWholeWait},
+        FaultCase{"InPlaceReadFailingAfterTheStop",
+                  {OutputInUse, StopAtFirstBlock, LaterRead},
+                  ReadFailed,
+                  Removed,
+                  false,
+                  kWholeWait},
+        FaultCase{"InPlaceWriteFailingAfterTheStop",
+                  {OutputInUse, StopAtFirstBlock, LaterWrite},
+                  WriteFailed,
+                  Removed,
+                  false,
+                  kWholeWait}),
     testing::CaseName());
 
 // The caller is told of each block read, never of less: the bytes read so far, up to the input's
@@ -505,7 +574,7 @@ TEST(Progress, GrowsBlockByBlockToTheInputsLength)
     dir.Write("in.bin", input);
     for (const std::size_t longestRead : {SIZE_MAX, std::size_t{4093}}) {
         FaultyFileAccess files({}, longestRead);
-        Caller caller({});
+        Caller caller({}, files);
         ASSERT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files, &caller), Converted);
         ASSERT_FALSE(caller.reports.empty());
         // Each read but the last, which finds the end, brought a block.

@@ -5,10 +5,16 @@
 
 #include "case_name.h"
 
+#include <process.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <utility>
 
+#include "forwarding_file_access.h"
 #include "long_path.h"
 #include "scratch_dir.h"
 #include "under_wine.h"
@@ -109,23 +115,6 @@ TEST(Win32FileAccess, OpenFilesStayReadableByOthers)
     }
     EXPECT_TRUE(input->Close());
     EXPECT_TRUE(output->Close());
-}
-
-// A replaced output keeps what the user set on it, as an overwrite of the file itself would; the
-// archive attribute is set, since the content is new.
-TEST(Win32FileAccess, ReplacedOutputKeepsHiddenAndSystem)
-{
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("inchg.bin", {5, 5, 5});
-    const std::string output = dir.PathOf("inchg.bin");
-    ASSERT_TRUE(SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-    EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
-    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
-    const DWORD attributes = GetFileAttributesA(output.c_str());
-    constexpr DWORD kExpected = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-    EXPECT_EQ(attributes & (kExpected | FILE_ATTRIBUTE_READONLY), kExpected);
-    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
 }
 
 // Which file another program holds decides what may follow a refused replacement: the earlier
@@ -277,6 +266,56 @@ private:
     std::filesystem::path m_previous;
 };
 
+// A replaced output keeps what the user set on it, as an overwrite of the file itself would; the
+// archive attribute is set, since the content is new. At any length of path: the ANSI functions
+// stop at 260 characters, the plain form of the Unicode ones too where long paths are off.
+struct OutputPathCase {
+    const char* name;
+    std::size_t length;  // of the output's full path; 0 for a short one in the scratch folder
+    friend void PrintTo(const OutputPathCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReplacedOutput : public ::testing::TestWithParam<OutputPathCase> {};
+
+TEST_P(ReplacedOutput, KeepsHiddenAndSystem)
+{
+    const std::size_t length = GetParam().length;
+    ScratchDir dir;
+    std::string folder = dir.PathOf("");
+    std::string stem = "in";
+    std::optional<testing::DeepFolder> deep;
+    if (length > 0) {
+        // Folders to within a level of the length, and a name that makes it up exactly.
+        ASSERT_LT(folder.size() + 60, length) << "the scratch folder leaves no room: " << folder;
+        deep.emplace(folder, length - 60);
+        folder = deep->Path();
+        stem = std::string(length - folder.size() - std::string("chg.bin").size(), 'n');
+    }
+    const std::string output = folder + stem + "chg.bin";
+    if (length > 0) {
+        ASSERT_EQ(output.size(), length);
+    }
+    WriteLong(folder + stem + ".bin", {0x34, 0x12});
+    WriteLong(output, {5, 5, 5});
+    ASSERT_TRUE(SetFileAttributesW(Extended(output).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+
+    EXPECT_EQ(ConvertFile(folder + stem + ".bin", {}, SystemFileAccess()), ConversionOutcome::Converted);
+    EXPECT_EQ(ReadLong(output), (Bytes{0x41, 0x23}));
+    const DWORD attributes = GetFileAttributesW(Extended(output).c_str());
+    constexpr DWORD kExpected = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    EXPECT_EQ(attributes & (kExpected | FILE_ATTRIBUTE_READONLY), kExpected);
+    const std::wstring name(stem.begin(), stem.end());
+    EXPECT_EQ(NamesIn(folder), (std::set<std::wstring>{name + L".bin", name + L"chg.bin"})) << "nothing else";
+}
+
+INSTANTIATE_TEST_SUITE_P(PathLengths,
+                         ReplacedOutput,
+                         ::testing::Values(OutputPathCase{"Short", 0},
+                                           OutputPathCase{"LongestPlain", MAX_PATH - 1},
+                                           OutputPathCase{"FirstLong", MAX_PATH},
+                                           OutputPathCase{"Deep", 300}),
+                         testing::CaseName());
+
 // However a path past 260 characters is written, it names the file that Windows resolves it to, and
 // the output goes beside that file: also a relative path, short itself, whose full path is long.
 TEST(Win32FileAccess, LongPathOpensHoweverItIsWritten)
@@ -381,6 +420,141 @@ INSTANTIATE_TEST_SUITE_P(
         MarkLookupCase{"LargerRefused", kLargestMark + 1, false, false, ConversionOutcome::WriteFailed},
         MarkLookupCase{"RefusedOnAVolumeWithoutStreams", 0, false, true, ConversionOutcome::Converted}),
     testing::CaseName());
+
+// The input's name in a folder where the output can be written, read from a pipe instead: a name
+// derived from the pipe's own would name no file that can be made.
+class PipeAsInput final : public testing::ForwardingFileAccess {
+public:
+    PipeAsInput(std::string input, std::string pipe) : m_input(std::move(input)), m_pipe(std::move(pipe)) {}
+
+    std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
+    {
+        return ForwardingFileAccess::OpenForReading(path == m_input ? m_pipe : path);
+    }
+
+private:
+    std::string m_input;
+    std::string m_pipe;
+};
+
+// A conversion on a thread of its own, as the dialog's worker runs it, with the handle that a stop
+// needs to cancel what the thread waits for.
+class ConversionThread final : public ConversionProgress {
+public:
+    ConversionThread(std::string path, FileAccess& files) : m_path(std::move(path)), m_files(files)
+    {
+        m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run, this, 0, nullptr));
+    }
+    ~ConversionThread()
+    {
+        if (m_thread == nullptr) return;
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+    ConversionThread(const ConversionThread&) = delete;
+    ConversionThread& operator=(const ConversionThread&) = delete;
+
+    bool Started() const { return m_thread != nullptr; }
+    // Asks the conversion to stop and cancels the read or write it is blocked in, if any, as the
+    // dialog does on a close.
+    void Stop()
+    {
+        m_stop = true;
+        CancelSynchronousIo(m_thread);
+    }
+    bool Ended(std::chrono::milliseconds wait) const
+    {
+        return WaitForSingleObject(m_thread, static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0;
+    }
+    ConversionOutcome Outcome() const { return m_outcome; }
+
+    bool GoOn(std::uint64_t, std::uint64_t) override { return !m_stop; }
+
+private:
+    static unsigned __stdcall Run(void* self)
+    {
+        auto& thread = *static_cast<ConversionThread*>(self);
+        thread.m_outcome = ConvertFile(thread.m_path, {}, thread.m_files, &thread);
+        return 0;
+    }
+
+    std::string m_path;
+    FileAccess& m_files;
+    std::atomic<bool> m_stop = false;
+    std::atomic<ConversionOutcome> m_outcome = ConversionOutcome::OpenFailed;
+    HANDLE m_thread = nullptr;
+};
+
+// A pipe's server that connects its one client and never writes: an input that never delivers.
+class SilentPipe {
+public:
+    SilentPipe()
+        : m_name("\\\\.\\pipe\\quorvane-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(++s_pipes)),
+          m_server(CreateNamedPipeA(
+              m_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr))
+    {
+    }
+    ~SilentPipe() { Close(); }
+    SilentPipe(const SilentPipe&) = delete;
+    SilentPipe& operator=(const SilentPipe&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    bool Created() const { return m_server != INVALID_HANDLE_VALUE; }
+    // Waits until the client has opened the pipe.
+    bool Connect() const
+    {
+        return ConnectNamedPipe(m_server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    }
+    // Ends the pipe: a read that waits on it fails.
+    void Close()
+    {
+        if (m_server != INVALID_HANDLE_VALUE) CloseHandle(m_server);
+        m_server = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    static inline int s_pipes = 0;
+    std::string m_name;
+    HANDLE m_server;
+};
+
+// A close of the dialog while the input never delivers (a pipe, a stalled share) must not wait for
+// data that may never come: the read it is blocked in is cancelled, and that is the stop, not a read
+// error. Nothing is left behind.
+TEST(Win32FileAccess, BlockedReadCancelledIsAStop)
+{
+    // Only a guard against a read that no cancel ends; how soon it ends is shown, not tested.
+    constexpr std::chrono::seconds kGuard{10};
+    constexpr std::chrono::milliseconds kCancelInterval{100};
+    ScratchDir dir;
+    SilentPipe pipe;
+    ASSERT_TRUE(pipe.Created()) << GetLastError();
+    PipeAsInput files(dir.PathOf("in.bin"), pipe.Name());
+    ConversionThread conversion(dir.PathOf("in.bin"), files);
+    ASSERT_TRUE(conversion.Started());
+    ASSERT_TRUE(pipe.Connect()) << GetLastError();
+    // The temporary is made just before the first read: give the read a moment to block.
+    const auto readDue = std::chrono::steady_clock::now() + kGuard;
+    while (dir.Temporaries().empty() && std::chrono::steady_clock::now() < readDue) Sleep(10);
+    Sleep(150);
+
+    // As the dialog does: cancelled again until the conversion ends, in case the first cancel came
+    // before the read began.
+    const auto firstCancel = std::chrono::steady_clock::now();
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - firstCancel < kGuard) {
+        conversion.Stop();
+        ended = conversion.Ended(kCancelInterval);
+    }
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - firstCancel;
+    // Else the thread is freed for the test to end: the read then fails as the pipe goes.
+    if (!ended) pipe.Close();
+    ASSERT_TRUE(ended) << "the conversion still waited " << kGuard.count() << " s after the first cancel";
+    std::cout << "From the first cancel to the conversion's end: " << took.count() << " ms\n";
+    EXPECT_EQ(conversion.Outcome(), ConversionOutcome::Stopped);
+    EXPECT_EQ(NamesIn(dir.PathOf("")), std::set<std::wstring>{}) << "no output, no temporary";
+}
 
 }  // namespace
 }  // namespace quorvane
