@@ -119,8 +119,10 @@ public:
     {
         DWORD received = 0;
         const DWORD wanted = static_cast<DWORD>(std::min(buffer.size(), kLargestTransfer));
-        if (!ReadFile(m_handle, buffer.data(), wanted, &received, nullptr)) return std::nullopt;
-        return received;
+        if (ReadFile(m_handle, buffer.data(), wanted, &received, nullptr)) return received;
+        // A pipe whose writer has closed it is at its end.
+        if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+        return std::nullopt;
     }
 
     bool Write(std::span<const std::byte> bytes) override

@@ -178,6 +178,23 @@ TEST(Win32FileAccess, ResultCarriesTheInputsMarkOfOrigin)
     EXPECT_FALSE(dir.Exists("plainchg.bin:Zone.Identifier") || dir.Exists("plainchg.bin" + temporary));
 }
 
+// Windows trims a trailing space or dot off a whole path only: the mark is looked for beside the file
+// that the path opens, not under a name put together from the text as it was given.
+TEST(Win32FileAccess, MarkIsReadBesideTheFileOpened)
+{
+    const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    const std::string temporary =
+        ".quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp:Zone.Identifier";
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("in.bin:Zone.Identifier", Bytes(mark.begin(), mark.end()));
+    ASSERT_EQ(ConvertFile(dir.PathOf("in.bin "), {}, SystemFileAccess()), ConversionOutcome::Converted);
+
+    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    const std::optional<Bytes> marked = dir.Read("inchg.bin:Zone.Identifier");
+    EXPECT_EQ(marked ? marked : dir.Read("inchg.bin " + temporary), Bytes(mark.begin(), mark.end()));
+}
+
 // Only a name already taken is worth another number; every other refusal (a folder not found, a
 // name the system will not have, a name too long) is one the short name may not meet.
 TEST(Win32FileAccess, NewFileTellsATakenNameFromOtherRefusals)
@@ -485,19 +502,20 @@ private:
     HANDLE m_thread = nullptr;
 };
 
-// A pipe's server that connects its one client and never writes: an input that never delivers.
-class SilentPipe {
+// A pipe's server that connects its one client and writes only what it is told to: unless told, an
+// input that never delivers.
+class PipeServer {
 public:
-    SilentPipe()
+    PipeServer()
         : m_name("\\\\.\\pipe\\quorvane-test-" + std::to_string(GetCurrentProcessId()) + "-" +
                  std::to_string(++s_pipes)),
           m_server(CreateNamedPipeA(
               m_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr))
     {
     }
-    ~SilentPipe() { Close(); }
-    SilentPipe(const SilentPipe&) = delete;
-    SilentPipe& operator=(const SilentPipe&) = delete;
+    ~PipeServer() { Close(); }
+    PipeServer(const PipeServer&) = delete;
+    PipeServer& operator=(const PipeServer&) = delete;
 
     const std::string& Name() const { return m_name; }
     bool Created() const { return m_server != INVALID_HANDLE_VALUE; }
@@ -505,6 +523,12 @@ public:
     bool Connect() const
     {
         return ConnectNamedPipe(m_server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    }
+    bool Write(const Bytes& bytes) const
+    {
+        DWORD written = 0;
+        return WriteFile(m_server, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
     }
     // Ends the pipe: a read that waits on it fails.
     void Close()
@@ -528,7 +552,7 @@ TEST(Win32FileAccess, BlockedReadCancelledIsAStop)
     constexpr std::chrono::seconds kGuard{10};
     constexpr std::chrono::milliseconds kCancelInterval{100};
     ScratchDir dir;
-    SilentPipe pipe;
+    PipeServer pipe;
     ASSERT_TRUE(pipe.Created()) << GetLastError();
     PipeAsInput files(dir.PathOf("in.bin"), pipe.Name());
     ConversionThread conversion(dir.PathOf("in.bin"), files);
@@ -554,6 +578,25 @@ TEST(Win32FileAccess, BlockedReadCancelledIsAStop)
     std::cout << "From the first cancel to the conversion's end: " << took.count() << " ms\n";
     EXPECT_EQ(conversion.Outcome(), ConversionOutcome::Stopped);
     EXPECT_EQ(NamesIn(dir.PathOf("")), std::set<std::wstring>{}) << "no output, no temporary";
+}
+
+// A pipe's writer ends the input by closing it, which a read after the last byte tells as a broken
+// pipe: the end of the input, not an error.
+TEST(Win32FileAccess, PipeClosedByItsWriterEndsTheInput)
+{
+    ScratchDir dir;
+    PipeServer pipe;
+    ASSERT_TRUE(pipe.Created()) << GetLastError();
+    PipeAsInput files(dir.PathOf("in.bin"), pipe.Name());
+    ConversionThread conversion(dir.PathOf("in.bin"), files);
+    ASSERT_TRUE(conversion.Started());
+    ASSERT_TRUE(pipe.Connect()) << GetLastError();
+    ASSERT_TRUE(pipe.Write({0x34, 0x12, 0xCD, 0xAB, 0x01}));
+    pipe.Close();
+
+    ASSERT_TRUE(conversion.Ended(std::chrono::seconds(10)));
+    EXPECT_EQ(conversion.Outcome(), ConversionOutcome::Converted);
+    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23, 0xDA, 0xBC}));
 }
 
 }  // namespace
