@@ -14,6 +14,7 @@
 #include <iostream>
 #include <utility>
 
+#include "current_folder.h"
 #include "forwarding_file_access.h"
 #include "long_path.h"
 #include "scratch_dir.h"
@@ -24,6 +25,7 @@ namespace quorvane {
 namespace {
 
 using testing::Bytes;
+using testing::CurrentFolder;
 using testing::Extended;
 using testing::NamesIn;
 using testing::ScratchDir;
@@ -160,39 +162,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Windows keeps the mark of a downloaded file in a stream that moves with its file. Wine keeps a
 // stream as a file of the stream's name beside its file, which stays where it was written: there,
-// the mark is found under the temporary's name.
+// the mark is found under the temporary's name. Windows trims a trailing space off a whole path
+// only: the mark is looked for beside the file that the path opens, not under a name put together
+// from the text as it was given.
 TEST(Win32FileAccess, ResultCarriesTheInputsMarkOfOrigin)
 {
     const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
     const std::string temporary =
         ".quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp:Zone.Identifier";
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("in.bin:Zone.Identifier", Bytes(mark.begin(), mark.end()));
-    dir.Write("plain.bin", {0x34, 0x12});
-    for (const char* input : {"in.bin", "plain.bin"})
-        ASSERT_EQ(ConvertFile(dir.PathOf(input), {}, SystemFileAccess()), ConversionOutcome::Converted);
+    for (const std::string trailing : {"", " "}) {
+        ScratchDir dir;
+        dir.Write("in.bin", {0x34, 0x12});
+        dir.Write("in.bin:Zone.Identifier", Bytes(mark.begin(), mark.end()));
+        dir.Write("plain.bin", {0x34, 0x12});
+        for (const char* input : {"in.bin", "plain.bin"}) {
+            ASSERT_EQ(ConvertFile(dir.PathOf(input + trailing), {}, SystemFileAccess()),
+                      ConversionOutcome::Converted);
+        }
 
-    const std::optional<Bytes> marked = dir.Read("inchg.bin:Zone.Identifier");
-    EXPECT_EQ(marked ? marked : dir.Read("inchg.bin" + temporary), Bytes(mark.begin(), mark.end()));
-    EXPECT_FALSE(dir.Exists("plainchg.bin:Zone.Identifier") || dir.Exists("plainchg.bin" + temporary));
-}
-
-// Windows trims a trailing space or dot off a whole path only: the mark is looked for beside the file
-// that the path opens, not under a name put together from the text as it was given.
-TEST(Win32FileAccess, MarkIsReadBesideTheFileOpened)
-{
-    const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
-    const std::string temporary =
-        ".quorvane-" + std::to_string(SystemFileAccess().ProcessId()) + "-1.tmp:Zone.Identifier";
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("in.bin:Zone.Identifier", Bytes(mark.begin(), mark.end()));
-    ASSERT_EQ(ConvertFile(dir.PathOf("in.bin "), {}, SystemFileAccess()), ConversionOutcome::Converted);
-
-    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
-    const std::optional<Bytes> marked = dir.Read("inchg.bin:Zone.Identifier");
-    EXPECT_EQ(marked ? marked : dir.Read("inchg.bin " + temporary), Bytes(mark.begin(), mark.end()));
+        EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+        const std::optional<Bytes> marked = dir.Read("inchg.bin:Zone.Identifier");
+        EXPECT_EQ(marked ? marked : dir.Read("inchg.bin" + trailing + temporary),
+                  Bytes(mark.begin(), mark.end()))
+            << "with '" << trailing << "' after the input's name";
+        EXPECT_FALSE(dir.Exists("plainchg.bin:Zone.Identifier") ||
+                     dir.Exists("plainchg.bin" + trailing + temporary));
+    }
 }
 
 // Only a name already taken is worth another number; every other refusal (a folder not found, a
@@ -267,21 +262,6 @@ std::optional<Bytes> ReadLong(const std::string& path)
     bytes.resize(received);
     return bytes;
 }
-
-// The process's current folder for the lifetime of the object.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    std::filesystem::path m_previous;
-};
 
 // A replaced output keeps what the user set on it, as an overwrite of the file itself would; the
 // archive attribute is set, since the content is new. At any length of path: the ANSI functions

@@ -448,6 +448,9 @@ TEST_F(ClosedWhileWritingInPlace, ShowsProgressToTheEndThenTheOutcome)
     app.PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(app.Control(IDCANCEL)); }))
         << "取消 can still be pressed after the close";
+    const std::string finishing = "Finishing " + PathOf("bigchg.bin") + ": stopping now would leave it cut";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(app.Dialog()) == finishing; }))
+        << "the dialog does not say why it goes on: " << TextOf(app.Dialog());
     std::vector<int> positions;
     const std::optional<MessageBoxView> box = WatchTheBar(positions);
     std::cout << "progress seen after the close:";
