@@ -47,8 +47,10 @@ void RotateWords(std::span<std::byte> block);
 // is the output written in place.
 //
 // Progress, where given, is told of each block read and asked whether to go on, and asked again at
-// each pause of a wait for another program before the result takes the output's place. Writing in
-// place is told but never stopped, since that would leave a cut output.
+// each pause of a wait for another program before the result takes the output's place; it is told
+// on after a stop was asked, for as long as the conversion goes on. A read or write that fails once
+// a stop was asked is taken for the stop. Writing in place is told, as it begins and ends, but never
+// stopped, since that would leave a cut output.
 ConversionOutcome ConvertFile(const std::string& path,
                               const LeadByteSet& leadBytes,
                               FileAccess& files,
