@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "current_folder.h"
@@ -523,21 +524,38 @@ private:
     HANDLE m_server;
 };
 
+// A conversion on a thread of its own, reading "in.bin" from a pipe that the test serves, once the
+// pipe is connected. The pipe goes before the thread is waited for, so that a read still waiting on
+// it fails and no test waits for ever.
+class PipeInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pipe.Created()) << GetLastError();
+        conversion.emplace(dir.PathOf("in.bin"), files);
+        ASSERT_TRUE(conversion->Started());
+        ASSERT_TRUE(pipe.Connect()) << GetLastError();
+    }
+    void TearDown() override
+    {
+        pipe.Close();
+        conversion.reset();
+    }
+
+    ScratchDir dir;
+    PipeServer pipe;
+    PipeAsInput files{dir.PathOf("in.bin"), pipe.Name()};
+    std::optional<ConversionThread> conversion;
+};
+
 // A close of the dialog while the input never delivers (a pipe, a stalled share) must not wait for
 // data that may never come: the read it is blocked in is cancelled, and that is the stop, not a read
 // error. Nothing is left behind.
-TEST(Win32FileAccess, BlockedReadCancelledIsAStop)
+TEST_F(PipeInput, BlockedReadCancelledIsAStop)
 {
     // Only a guard against a read that no cancel ends; how soon it ends is shown, not tested.
     constexpr std::chrono::seconds kGuard{10};
     constexpr std::chrono::milliseconds kCancelInterval{100};
-    ScratchDir dir;
-    PipeServer pipe;
-    ASSERT_TRUE(pipe.Created()) << GetLastError();
-    PipeAsInput files(dir.PathOf("in.bin"), pipe.Name());
-    ConversionThread conversion(dir.PathOf("in.bin"), files);
-    ASSERT_TRUE(conversion.Started());
-    ASSERT_TRUE(pipe.Connect()) << GetLastError();
     // The temporary is made just before the first read: give the read a moment to block.
     const auto readDue = std::chrono::steady_clock::now() + kGuard;
     while (dir.Temporaries().empty() && std::chrono::steady_clock::now() < readDue) Sleep(10);
@@ -548,34 +566,25 @@ TEST(Win32FileAccess, BlockedReadCancelledIsAStop)
     const auto firstCancel = std::chrono::steady_clock::now();
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() - firstCancel < kGuard) {
-        conversion.Stop();
-        ended = conversion.Ended(kCancelInterval);
+        conversion->Stop();
+        ended = conversion->Ended(kCancelInterval);
     }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - firstCancel;
-    // Else the thread is freed for the test to end: the read then fails as the pipe goes.
-    if (!ended) pipe.Close();
     ASSERT_TRUE(ended) << "the conversion still waited " << kGuard.count() << " s after the first cancel";
     std::cout << "From the first cancel to the conversion's end: " << took.count() << " ms\n";
-    EXPECT_EQ(conversion.Outcome(), ConversionOutcome::Stopped);
+    EXPECT_EQ(conversion->Outcome(), ConversionOutcome::Stopped);
     EXPECT_EQ(NamesIn(dir.PathOf("")), std::set<std::wstring>{}) << "no output, no temporary";
 }
 
 // A pipe's writer ends the input by closing it, which a read after the last byte tells as a broken
 // pipe: the end of the input, not an error.
-TEST(Win32FileAccess, PipeClosedByItsWriterEndsTheInput)
+TEST_F(PipeInput, ClosedByItsWriterEndsTheInput)
 {
-    ScratchDir dir;
-    PipeServer pipe;
-    ASSERT_TRUE(pipe.Created()) << GetLastError();
-    PipeAsInput files(dir.PathOf("in.bin"), pipe.Name());
-    ConversionThread conversion(dir.PathOf("in.bin"), files);
-    ASSERT_TRUE(conversion.Started());
-    ASSERT_TRUE(pipe.Connect()) << GetLastError();
     ASSERT_TRUE(pipe.Write({0x34, 0x12, 0xCD, 0xAB, 0x01}));
     pipe.Close();
 
-    ASSERT_TRUE(conversion.Ended(std::chrono::seconds(10)));
-    EXPECT_EQ(conversion.Outcome(), ConversionOutcome::Converted);
+    ASSERT_TRUE(conversion->Ended(std::chrono::seconds(10)));
+    EXPECT_EQ(conversion->Outcome(), ConversionOutcome::Converted);
     EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23, 0xDA, 0xBC}));
 }
 
