@@ -196,6 +196,9 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
     // program then hands its progress to the taskbar too, which Wine cannot show.
     ::PostMessageW(app.Dialog(), ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
     const AnswerProbe probe(app.Dialog());
+    // A click takes the focus to "Change" only once the dialog holds the focus: the first window on
+    // a new display may not be active yet as it appears, and the focus then comes back to none.
+    ASSERT_NE(WaitFor([&] { return app.FocusedControlId(); }), 0) << "the dialog never took the focus";
     app.Click(kChangeId);
     std::vector<int> positions;
     RECT barPlace{};
@@ -283,7 +286,9 @@ TEST_F(LongConversion, AnswersShowsProgressAndTakesNoInput)
         << "a Change during the conversion converted again";
     EXPECT_EQ(app.FieldText(), PathOf("big.bin")) << "a drop during the conversion was taken";
     // Where the click put it.
-    EXPECT_EQ(WaitFor([&] { return app.FocusedControlId(); }), kChangeId) << "the focus is not where it was";
+    EXPECT_EQ(WaitFor([&] { return app.FocusedControlId(); }), kChangeId)
+        << "the focus is not where it was; the dialog is "
+        << (::GetForegroundWindow() == app.Dialog() ? "" : "not ") << "the foreground window";
     EXPECT_EQ(std::filesystem::file_size(PathOf("bigchg.bin")), kInputSize);
 }
 
