@@ -41,9 +41,26 @@ public:
         return !m_stopped;
     }
     bool Stopped() const { return m_stopped; }
-    void WritingInPlace(bool writing)
+
+    // False, and the step does not begin, where a stop has been asked.
+    bool Begin(ConversionStep step)
     {
-        if (m_listener != nullptr) m_listener->WritingInPlace(writing);
+        if (!m_stopped && m_listener != nullptr && !m_listener->Begin(step)) m_stopped = true;
+        return !m_stopped;
+    }
+    void End(ConversionStep step)
+    {
+        if (m_listener != nullptr) m_listener->End(step);
+    }
+
+    // A read or write, which the caller may cancel where the step allows it.
+    template <class Call> auto Transfer(ConversionStep step, Call call)
+    {
+        const bool cancellable = step == ConversionStep::WritingTemporary && m_listener != nullptr;
+        if (cancellable) m_listener->Cancellable(true);
+        const auto result = call();
+        if (cancellable) m_listener->Cancellable(false);
+        return result;
     }
 
 private:
@@ -55,14 +72,15 @@ private:
 
 // Copies the source to the output in blocks, shaping every whole word. A lone byte at the end of a
 // block waits at the front of the buffer for its partner; at the end of the file it is dropped.
-// Each block read is told; where stopping is allowed, the copy ends there if the caller says so.
+// Each block read is told; where the step may be stopped, the copy ends there if the caller says so.
 ConversionOutcome CopyBlocks(OpenFile& source,
                              OpenFile& output,
                              std::span<std::byte> buffer,
                              BlockShape shape,
                              Progress& progress,
-                             bool stoppable)
+                             ConversionStep step)
 {
+    const bool stoppable = MayStop(step);
     // A read or write that fails once a stop has been asked may be the stop itself, cancelled where
     // it blocked.
     const auto failed = [&](ConversionOutcome failure) {
@@ -70,7 +88,8 @@ ConversionOutcome CopyBlocks(OpenFile& source,
     };
     std::size_t carried = 0;
     for (;;) {
-        const std::optional<std::size_t> received = source.Read(buffer.subspan(carried));
+        const std::optional<std::size_t> received =
+            progress.Transfer(step, [&] { return source.Read(buffer.subspan(carried)); });
         if (!received) return failed(ConversionOutcome::ReadFailed);
         if (*received == 0) return ConversionOutcome::Converted;
         if (!progress.Read(*received) && stoppable) return ConversionOutcome::Stopped;
@@ -78,7 +97,8 @@ ConversionOutcome CopyBlocks(OpenFile& source,
         const std::size_t filled = carried + *received;
         const std::span<std::byte> words = buffer.first(filled & ~std::size_t{1});
         shape(words);
-        if (!output.Write(words)) return failed(ConversionOutcome::WriteFailed);
+        if (!progress.Transfer(step, [&] { return output.Write(words); }))
+            return failed(ConversionOutcome::WriteFailed);
 
         carried = filled - words.size();
         if (carried != 0) buffer[0] = buffer[words.size()];
@@ -137,15 +157,16 @@ ConversionOutcome Overwrite(Source source,
     }
     if (!output->Truncate()) return ConversionOutcome::OpenFailed;
 
-    ConversionOutcome outcome = CopyBlocks(source.file, *output, buffer, shape, source.progress, false);
+    ConversionOutcome outcome =
+        CopyBlocks(source.file, *output, buffer, shape, source.progress, ConversionStep::WritingInPlace);
     if (outcome != ConversionOutcome::Converted) output->Truncate();
     outcome = CloseBoth(outcome, source.file, *output);
     if (outcome != ConversionOutcome::Converted) files.Remove(outputPath, output->Identity());
     return outcome;
 }
 
-// Overwrite, with the caller told throughout: it is never stopped, since that would leave a cut
-// output.
+// Overwrite, begun only where no stop has been asked, and then never stopped, since that would leave
+// a cut output.
 ConversionOutcome WriteInPlace(Source source,
                                BlockShape shape,
                                const std::string& outputPath,
@@ -153,9 +174,9 @@ ConversionOutcome WriteInPlace(Source source,
                                FileAccess& files,
                                std::span<std::byte> buffer)
 {
-    source.progress.WritingInPlace(true);
+    if (!source.progress.Begin(ConversionStep::WritingInPlace)) return ConversionOutcome::Stopped;
     const ConversionOutcome outcome = Overwrite(source, shape, outputPath, replacing, files, buffer);
-    source.progress.WritingInPlace(false);
+    source.progress.End(ConversionStep::WritingInPlace);
     return outcome;
 }
 
@@ -174,7 +195,7 @@ WriteOpen CreateTemporary(const std::string& outputPath,
         for (unsigned attempt = 1; attempt <= kTemporaryAttempts; ++attempt) {
             temporaryPath = TemporaryPathFor(outputPath, leadBytes, form, files.ProcessId(), attempt);
             WriteOpen created = files.CreateNew(temporaryPath, model);
-            if (created.file) return created;
+            if (created.file || created.refusal == WriteRefusal::Unprotected) return created;
             if (created.refusal != WriteRefusal::Taken) break;
         }
     }
@@ -192,8 +213,11 @@ struct TemporaryWritten {
 TemporaryWritten
 WriteTemporary(OpenFile& source, OpenFile& temporary, std::span<std::byte> buffer, Progress& progress)
 {
+    if (!progress.Begin(ConversionStep::WritingTemporary)) return {ConversionOutcome::Stopped, false};
     const bool dueForRemoval = temporary.DeleteOnClose(true);
-    const ConversionOutcome outcome = CopyBlocks(source, temporary, buffer, RotateWords, progress, true);
+    const ConversionOutcome outcome =
+        CopyBlocks(source, temporary, buffer, RotateWords, progress, ConversionStep::WritingTemporary);
+    progress.End(ConversionStep::WritingTemporary);
     if (outcome != ConversionOutcome::Converted || !dueForRemoval) return {outcome, dueForRemoval};
     if (!temporary.DeleteOnClose(false)) return {ConversionOutcome::WriteFailed, true};
     return {outcome, false};
@@ -229,8 +253,10 @@ ConversionOutcome ConvertThroughTemporary(Source input,
                                           std::span<std::byte> buffer)
 {
     std::string temporaryPath;
-    const std::unique_ptr<OpenFile> temporary =
-        CreateTemporary(outputPath, replacing, leadBytes, files, temporaryPath).file;
+    WriteOpen created = CreateTemporary(outputPath, replacing, leadBytes, files, temporaryPath);
+    // A result that would be more open than the earlier output is not made.
+    if (created.refusal == WriteRefusal::Unprotected) return ConversionOutcome::OpenFailed;
+    const std::unique_ptr<OpenFile> temporary = std::move(created.file);
     // A folder may let its files be changed but no file be added.
     if (!temporary) return WriteInPlace(input, RotateWords, outputPath, replacing, files, buffer);
 
@@ -242,10 +268,15 @@ ConversionOutcome ConvertThroughTemporary(Source input,
     if (written.removedOnClose) return outcome;
     if (outcome == ConversionOutcome::Converted) {
         if (replacing) files.CopyAttributes(outputPath, temporaryPath);
-        const FileChange moved = WaitOutHolders(
-            files,
-            [&] { return files.Replace(temporaryPath, outputPath); },
-            [&] { return input.progress.GoOn(); });
+        // Each try of the move is finished once begun; before each, and between them, a stop is
+        // honoured: the output is untouched until one succeeds.
+        const auto move = [&] {
+            if (!input.progress.Begin(ConversionStep::PuttingInPlace)) return FileChange::Failed;
+            const FileChange replaced = files.Replace(temporaryPath, outputPath);
+            input.progress.End(ConversionStep::PuttingInPlace);
+            return replaced;
+        };
+        const FileChange moved = WaitOutHolders(files, move, [&] { return input.progress.GoOn(); });
         if (moved == FileChange::Done) return outcome;
         if (input.progress.Stopped()) {
             outcome = ConversionOutcome::Stopped;
@@ -272,9 +303,10 @@ ConversionOutcome Convert(const std::string& path,
 
     const std::unique_ptr<OpenFile> input = files.OpenForReading(path);
     if (!input) return ConversionOutcome::OpenFailed;
-    const ZoneMark mark = input->OnDisk() ? files.ZoneMarkOf(path) : ZoneMark{};
+    const ZoneMark mark = input->OnDisk() ? files.ZoneMarkOf(path, input->Identity()) : ZoneMark{};
     // A device or a pipe has no length: its progress is all past it.
     Progress progress(listener, input->Size().value_or(0));
+    if (!progress.Begin(ConversionStep::Preparing)) return ConversionOutcome::Stopped;
     const Source source{*input, mark, progress};
     const std::string outputPath = DeriveOutputPath(path, leadBytes);
 

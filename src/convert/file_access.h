@@ -44,9 +44,10 @@ enum class WriteOpening {
 
 // Why an open for writing gave no file.
 enum class WriteRefusal {
-    Missing,  // Alone: there is no file of that name
-    InUse,    // Alone: another program has the file open
-    Taken,    // CreateNew: the name is already taken
+    Missing,      // Alone: there is no file of that name
+    InUse,        // Alone: another program has the file open
+    Taken,        // CreateNew: the name is already taken
+    Unprotected,  // CreateNew: the new file could not be protected as its model is
     Other,
 };
 
@@ -96,9 +97,9 @@ public:
     virtual void CopyAttributes(const std::string& from, const std::string& to) noexcept = 0;
     // Makes a file left behind visible where it had been hidden, so that the user can delete it.
     virtual void Unhide(const std::string& path) noexcept = 0;
-    // The mark of origin of a file on a disk; looking for one where there is none costs one open that
-    // fails.
-    virtual ZoneMark ZoneMarkOf(const std::string& path) = 0;
+    // The mark of origin of the file of that identity, opened at path, read from that very file:
+    // unreadable where the path no longer leads to it.
+    virtual ZoneMark ZoneMarkOf(const std::string& path, const FileIdentity& file) = 0;
     // Gives the file a mark of origin; false if the system keeps none or refuses it.
     virtual bool SetZoneMark(const std::string& path, const std::string& text) = 0;
     // Puts the closed file at from in the place of to, in one step, replacing any file there.

@@ -176,7 +176,7 @@ public:
     // No attribute that a user sets, and no streams, so no mark of origin either.
     void CopyAttributes(const std::string&, const std::string&) noexcept override {}
     void Unhide(const std::string&) noexcept override {}
-    ZoneMark ZoneMarkOf(const std::string&) override { return {}; }
+    ZoneMark ZoneMarkOf(const std::string&, const FileIdentity&) override { return {}; }
     bool SetZoneMark(const std::string&, const std::string&) override { return false; }
 
     // No other program can hold a file here so that it cannot be replaced or removed.

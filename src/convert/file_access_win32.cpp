@@ -78,7 +78,9 @@ public:
     void Adopt(HANDLE handle)
     {
         m_handle = handle;
-        m_onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+        const DWORD type = GetFileType(handle);
+        m_onDisk = type == FILE_TYPE_DISK;
+        m_pipe = type == FILE_TYPE_PIPE;
         // A device or a pipe keeps the empty identity: it is nothing that an output could
         // overwrite or that could be removed.
         if (m_onDisk) m_identity = IdentityOf(handle);
@@ -120,8 +122,8 @@ public:
         DWORD received = 0;
         const DWORD wanted = static_cast<DWORD>(std::min(buffer.size(), kLargestTransfer));
         if (ReadFile(m_handle, buffer.data(), wanted, &received, nullptr)) return received;
-        // A pipe whose writer has closed it is at its end.
-        if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+        // A pipe whose writer has closed it is at its end; anything else that says so was cut off.
+        if (m_pipe && GetLastError() == ERROR_BROKEN_PIPE) return 0;
         return std::nullopt;
     }
 
@@ -163,6 +165,7 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     FileIdentity m_identity;
     bool m_onDisk = false;
+    bool m_pipe = false;
 };
 
 // Other processes may read and write the file meanwhile, as with the C runtime's streams.
@@ -211,12 +214,21 @@ void SetAttributes(const std::string& path, DWORD attributes)
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Where Windows keeps the mark of a file's origin: beside the file that the path opens, which a
-// name put together from the path as typed may miss (Windows trims trailing dots and spaces off a
-// whole path only, not off the part before the stream's name).
-std::optional<std::wstring> ZoneMarkPath(const std::string& path)
+// Where Windows keeps the mark of a file's origin: beside the file that the handle has open, by the
+// path that the system resolved for it, links and all, so that nothing put at the name meanwhile is
+// read instead. The name as given serves where the system tells no such path.
+std::optional<std::wstring> ZoneMarkPath(HANDLE file, const std::string& path)
 {
-    return SystemPath(path, L":Zone.Identifier");
+    constexpr std::wstring_view kStream = L":Zone.Identifier";
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+    if (length >= resolved.size()) {
+        resolved.resize(length);
+        length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+    }
+    if (length == 0 || length >= resolved.size()) return SystemPath(path, kStream);
+    resolved.resize(length);
+    return resolved + std::wstring(kStream);
 }
 
 // A mark is a few lines of text; anything larger is not one that a result could be trusted to carry.
@@ -258,12 +270,13 @@ public:
     SECURITY_ATTRIBUTES* ForCreation() { return m_read ? &m_attributes : nullptr; }
 
     // For a file made without it: a share may refuse a descriptor at creation and take it after.
-    void SetOn(HANDLE file) const
+    bool SetOn(HANDLE file) const
     {
-        if (!m_read) return;
+        if (!m_read) return true;
         const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION |
             (m_protected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-        SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, m_list, nullptr);
+        return SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, m_list, nullptr) ==
+            ERROR_SUCCESS;
     }
 
 private:
@@ -276,13 +289,10 @@ private:
 
 // Whether the volume that holds the file keeps streams beside its files, asked of the file itself;
 // where that cannot be told, it is taken to, so that a mark is never lost for want of knowing.
-bool VolumeKeepsStreams(const std::string& path)
+bool VolumeKeepsStreams(HANDLE file)
 {
-    const HANDLE file = Open(path, FILE_READ_ATTRIBUTES, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) return true;
     DWORD flags = 0;
     const BOOL told = GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
-    CloseHandle(file);
     return !told || (flags & FILE_NAMED_STREAMS) != 0;
 }
 
@@ -290,11 +300,11 @@ bool VolumeKeepsStreams(const std::string& path)
 // volume keeps no streams at all (FAT32, exFAT, some shares), which answers in ways of its own. A
 // stream that another program holds is there, whatever its volume says of itself: Wine keeps
 // streams but says that it keeps none.
-bool NoSuchStream(DWORD error, const std::string& path)
+bool NoSuchStream(DWORD error, HANDLE file)
 {
     if (error == ERROR_FILE_NOT_FOUND) return true;
     if (error == ERROR_SHARING_VIOLATION) return false;
-    return !VolumeKeepsStreams(path);
+    return !VolumeKeepsStreams(file);
 }
 
 // Why the file cannot be opened for deletion: ERROR_SHARING_VIOLATION while another program has
@@ -356,16 +366,25 @@ public:
         HANDLE handle = Open(
             path, access, kSharing, CREATE_NEW, attributes, accessList ? accessList->ForCreation() : nullptr);
         // Refused with the list, the file is made without it and given it at once: writing in place
-        // is for outputs that cannot be replaced, not for folders that take no descriptor.
+        // is for outputs that cannot be replaced, not for folders that take no descriptor. Until it
+        // has the list, nobody else may open it; where it cannot be given the list, it goes.
         if (handle == INVALID_HANDLE_VALUE && accessList && accessList->ForCreation() != nullptr &&
             GetLastError() != ERROR_FILE_EXISTS) {
-            handle = Open(path, access | WRITE_DAC, kSharing, CREATE_NEW, attributes);
-            if (handle != INVALID_HANDLE_VALUE) accessList->SetOn(handle);
+            handle = Open(path, access | WRITE_DAC, 0, CREATE_NEW, attributes);
+            if (handle != INVALID_HANDLE_VALUE && !accessList->SetOn(handle)) {
+                file->Adopt(handle);
+                file->DeleteOnClose(true);
+                return {nullptr, WriteRefusal::Unprotected};
+            }
         }
         if (handle == INVALID_HANDLE_VALUE)
             return {nullptr, GetLastError() == ERROR_FILE_EXISTS ? WriteRefusal::Taken : WriteRefusal::Other};
         file->Adopt(handle);
-        if (!file->Usable(true)) return {};
+        // Made, yet of no use: it goes again.
+        if (!file->Usable(true)) {
+            file->DeleteOnClose(true);
+            return {};
+        }
         if (hasModel && (modelAttributes & FILE_ATTRIBUTE_COMPRESSED) != 0) file->Compress();
         return {std::move(file)};
     }
@@ -385,16 +404,23 @@ public:
         SetAttributes(path, visible != 0 ? visible : FILE_ATTRIBUTE_NORMAL);
     }
 
-    // A mark that exists but does not open or read cannot be passed on.
-    ZoneMark ZoneMarkOf(const std::string& path) override
+    // A mark that exists but does not open or read cannot be passed on. The file is held meanwhile,
+    // sharing no deletion, so that it can be neither renamed nor replaced until its mark is read.
+    ZoneMark ZoneMarkOf(const std::string& path, const FileIdentity& identity) override
     {
+        Win32File file;
+        const HANDLE handle = Open(path, FILE_READ_ATTRIBUTES, kSharing, OPEN_EXISTING);
+        if (handle == INVALID_HANDLE_VALUE) return {ZoneMark::State::Unreadable, {}};
+        file.Adopt(handle);
+        if (!SameFile(file.Identity(), identity)) return {ZoneMark::State::Unreadable, {}};
+
         Win32File stream;
-        const HANDLE handle = Open(ZoneMarkPath(path), GENERIC_READ, kSharing, OPEN_EXISTING);
-        if (handle == INVALID_HANDLE_VALUE) {
+        const HANDLE streamHandle = Open(ZoneMarkPath(handle, path), GENERIC_READ, kSharing, OPEN_EXISTING);
+        if (streamHandle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            return {NoSuchStream(error, path) ? ZoneMark::State::None : ZoneMark::State::Unreadable, {}};
+            return {NoSuchStream(error, handle) ? ZoneMark::State::None : ZoneMark::State::Unreadable, {}};
         }
-        stream.Adopt(handle);
+        stream.Adopt(streamHandle);
         ZoneMark mark{ZoneMark::State::Present, {}};
         std::array<std::byte, 4096> block;
         for (;;) {
@@ -409,7 +435,8 @@ public:
     bool SetZoneMark(const std::string& path, const std::string& text) override
     {
         Win32File stream;
-        const HANDLE handle = Open(ZoneMarkPath(path), GENERIC_WRITE, kSharing, CREATE_ALWAYS);
+        const HANDLE handle =
+            Open(SystemPath(path, L":Zone.Identifier"), GENERIC_WRITE, kSharing, CREATE_ALWAYS);
         if (handle == INVALID_HANDLE_VALUE) return false;
         stream.Adopt(handle);
         const bool written = stream.Write(std::as_bytes(std::span(text)));

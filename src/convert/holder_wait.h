@@ -32,15 +32,18 @@ inline bool HeldUp(const WriteOpen& opened)
 }
 
 // Makes an attempt, and makes it again while another program holds a file it needs, for as long as
-// goOn, asked before each pause, says the result is still wanted; the last result.
+// goOn says the result is still wanted: asked before and after each pause, and after the last try;
+// the last result.
 template <class Attempt, class GoOn> auto WaitOutHolders(FileAccess& files, Attempt attempt, GoOn goOn)
 {
     auto result = attempt();
     for (const std::chrono::milliseconds pause : kHolderPauses) {
-        if (!HeldUp(result) || !goOn()) break;
+        if (!HeldUp(result) || !goOn()) return result;
         files.Pause(pause);
+        if (!goOn()) return result;
         result = attempt();
     }
+    if (HeldUp(result)) goOn();
     return result;
 }
 

@@ -41,6 +41,16 @@ std::optional<std::wstring> FullPath(const std::wstring& path)
     }
 }
 
+// A colon in the last part of a full path names a stream of a file, not a file: what is converted
+// and what is made are files. A drive named alone, as in "\\.\C:", is no stream.
+bool NamesAStream(std::wstring_view full)
+{
+    const std::size_t separator = full.find_last_of(L"\\/");
+    const std::wstring_view last = separator == std::wstring_view::npos ? full : full.substr(separator + 1);
+    const bool driveAlone = last.size() == 2 && last[1] == L':';
+    return !driveAlone && last.find(L':') != std::wstring_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::wstring> SystemPath(const std::string& path, std::wstring_view stream) noexcept
@@ -50,11 +60,14 @@ std::optional<std::wstring> SystemPath(const std::string& path, std::wstring_vie
         std::optional<std::wstring> wide = ExactUnicode(path);
         if (!wide) return std::nullopt;
         // Taken by Windows as it stands, with nothing trimmed or resolved.
-        if (wide->starts_with(kVerbatim)) return *wide + std::wstring(stream);
+        if (wide->starts_with(kVerbatim)) {
+            if (NamesAStream(*wide)) return std::nullopt;
+            return *wide + std::wstring(stream);
+        }
         // Resolved as Windows resolves it on opening: the current folder, "..", "/", and the
         // dots and spaces it trims off the end. "//?/" comes back as "\\?\", resolved.
         std::optional<std::wstring> full = FullPath(*wide);
-        if (!full) return std::nullopt;
+        if (!full || NamesAStream(*full)) return std::nullopt;
         *full += stream;
         if (full->starts_with(kVerbatim) || full->size() <= kLongestPlainPath) return full;
         if (full->starts_with(L"\\\\.\\")) return kVerbatim + full->substr(4);

@@ -25,7 +25,9 @@ bool CConversionWorker::Start(HWND notify,
     m_path = fullPath;
     m_leadBytes = leadBytes;
     m_bStop = false;
+    m_bCancellable = false;
     m_bInPlace = false;
+    m_bSessionEnding = false;
     m_lastPost = {};
     m_lastPart = 0;
     // The C runtime's own start, which sets up what it keeps for each thread.
@@ -44,11 +46,28 @@ unsigned __stdcall CConversionWorker::Run(void* worker)
 
 void CConversionWorker::Stop()
 {
+    const std::lock_guard<std::mutex> lock(m_stepLock);
     m_bStop = true;
-    const std::lock_guard<std::mutex> lock(m_inPlaceLock);
-    // A read that waits for data that may never come (a pipe, a stalled share) would hold the stop
-    // up for as long: it is cancelled, and fails as the stop.
-    if (m_hThread != nullptr && !m_bInPlace) ::CancelSynchronousIo(m_hThread);
+    // A read or write that waits for what may never come (a pipe, a stalled share) would hold the
+    // stop up for as long: it is cancelled, and fails as the stop. No other call is, since its
+    // failure would be taken for what it is.
+    if (m_bCancellable) ::CancelSynchronousIo(m_hThread);
+    m_sessionDecided.notify_all();
+}
+
+bool CConversionWorker::LetSessionEnd()
+{
+    const std::lock_guard<std::mutex> lock(m_stepLock);
+    if (m_bInPlace) return false;
+    m_bSessionEnding = IsRunning();
+    return true;
+}
+
+void CConversionWorker::SessionGoesOn()
+{
+    const std::lock_guard<std::mutex> lock(m_stepLock);
+    m_bSessionEnding = false;
+    m_sessionDecided.notify_all();
 }
 
 bool CConversionWorker::Wait(DWORD milliseconds)
@@ -75,11 +94,32 @@ bool CConversionWorker::GoOn(std::uint64_t bytesRead, std::uint64_t inputSize)
     return !m_bStop;
 }
 
-void CConversionWorker::WritingInPlace(bool writing)
+bool CConversionWorker::Begin(quorvane::ConversionStep step)
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_inPlaceLock);
-        m_bInPlace = writing;
+    std::unique_lock<std::mutex> lock(m_stepLock);
+    // A step that the session's end would cut waits until that end is known.
+    if (!quorvane::MayStop(step))
+        m_sessionDecided.wait(lock, [this] { return !m_bSessionEnding || m_bStop; });
+    if (m_bStop) return false;
+    if (step == quorvane::ConversionStep::WritingInPlace) {
+        m_bInPlace = true;
+        ::PostMessageW(m_hNotify, WM_CONVERSION_IN_PLACE, TRUE, 0);
     }
-    ::PostMessageW(m_hNotify, WM_CONVERSION_IN_PLACE, writing, 0);
+    return true;
+}
+
+void CConversionWorker::End(quorvane::ConversionStep step)
+{
+    if (step != quorvane::ConversionStep::WritingInPlace) return;
+    {
+        const std::lock_guard<std::mutex> lock(m_stepLock);
+        m_bInPlace = false;
+    }
+    ::PostMessageW(m_hNotify, WM_CONVERSION_IN_PLACE, FALSE, 0);
+}
+
+void CConversionWorker::Cancellable(bool inside)
+{
+    const std::lock_guard<std::mutex> lock(m_stepLock);
+    m_bCancellable = inside;
 }

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
+#include "conversion_progress.h"
 #include "lead_bytes.h"
 #include "word_rotation.h"
 
@@ -31,24 +33,37 @@ public:
     bool Start(HWND notify, const std::string& fullPath, const quorvane::LeadByteSet& leadBytes);
     // From Start until the end has been taken with Wait.
     bool IsRunning() const { return m_hThread != nullptr; }
-    // The conversion ends as a failure would, at its next block or at once where a read or write
-    // blocks, unless it writes in place. A read or write that starts blocking just after a stop
-    // was asked is cancelled by the next one: ask again until it has ended.
+    // The conversion ends as a failure would wherever it may still stop, and no step that cannot be
+    // stopped begins afterwards; a read or write of the temporary that blocks is cancelled. One
+    // that starts blocking just after a stop was asked is cancelled by the next: ask again until
+    // the conversion has ended.
     void Stop();
+    // Whether the session may end now: not while the output is written in place. Once it may, no
+    // step that cannot be stopped begins until Windows has said whether the session ends: Stop if
+    // it does, SessionGoesOn if not.
+    bool LetSessionEnd();
+    void SessionGoesOn();
     // Returns once the thread has ended, or the time has passed; whether it has ended.
     bool Wait(DWORD milliseconds = INFINITE);
 
 private:
     static unsigned __stdcall Run(void* worker);
     bool GoOn(std::uint64_t bytesRead, std::uint64_t inputSize) override;
-    void WritingInPlace(bool writing) override;
+    bool Begin(quorvane::ConversionStep step) override;
+    void End(quorvane::ConversionStep step) override;
+    void Cancellable(bool inside) override;
 
     HANDLE m_hThread = nullptr;
     std::string m_path;
     quorvane::LeadByteSet m_leadBytes;
     std::atomic<bool> m_bStop = false;
-    std::mutex m_inPlaceLock;  // so that no cancellation reaches a write in place that has begun
-    bool m_bInPlace = false;
+    // Taken by a stop and by whatever it must not slip in between: a step's beginning, a read or
+    // write becoming cancellable, the session's end let happen.
+    std::mutex m_stepLock;
+    std::condition_variable m_sessionDecided;
+    bool m_bCancellable = false;    // inside a read or write that a stop may cancel
+    bool m_bInPlace = false;        // the output itself is being written over
+    bool m_bSessionEnding = false;  // Windows was told that the session may end, and has not said more
     HWND m_hNotify = nullptr;
     std::chrono::steady_clock::time_point m_lastPost;  // the worker's own, as is m_lastPart
     std::uint64_t m_lastPart = 0;

@@ -26,6 +26,10 @@ constexpr UINT kShowProgressAfter = 500;  // ms
 // after the last ask.
 constexpr UINT_PTR kStopAgainTimer = 2;
 constexpr DWORD kStopAgainEvery = 100;  // ms
+// A stop that takes longer than this is shown in the caption, so that a close that seems to do
+// nothing is seen to have been taken.
+constexpr UINT_PTR kStoppingTimer = 3;
+constexpr UINT kStoppingShownAfter = 500;  // ms
 // At the session's end the process goes as soon as WM_ENDSESSION is answered, so a write in place
 // is waited for, as long as Windows lets it run: Windows ends a program that holds the end up past
 // its own wait (5 s by default), or when the user chooses to. Bounded all the same, since nothing
@@ -124,7 +128,7 @@ HCURSOR CConverterDlg::OnQueryDragIcon()
 void CConverterDlg::OnBrowseButton()
 {
     // Disabled meanwhile, yet a script or an accessibility client may still click it.
-    if (m_worker.IsRunning()) return;
+    if (!AcceptsInput()) return;
     CFileDialog dialog(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "File(*.*)|*.*||", nullptr);
     if (dialog.DoModal() != IDOK) return;
     m_editFileName.SetWindowText(dialog.GetPathName().c_str());
@@ -132,7 +136,7 @@ void CConverterDlg::OnBrowseButton()
 
 void CConverterDlg::OnChangeButton()
 {
-    if (m_worker.IsRunning()) return;  // one conversion at a time
+    if (!AcceptsInput()) return;  // one conversion at a time, and none once closed
     // The path is resolved here, once, to the file that Windows opens for it now: the output is
     // named from that, beside it, and nothing done to the current folder later can move either. A
     // path that the code page cannot hold exactly would name another file, or none: it is refused
@@ -153,7 +157,7 @@ void CConverterDlg::OnChangeButton()
 // "确定" and Enter do nothing while a conversion runs.
 void CConverterDlg::OnOK()
 {
-    if (!m_worker.IsRunning()) CDialog::OnOK();
+    if (AcceptsInput()) CDialog::OnOK();
 }
 
 // Closed during a conversion, the dialog stops it and ends once it has ended, showing nothing if it
@@ -177,20 +181,33 @@ void CConverterDlg::StopForClosing()
     ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), FALSE);
     ::EnableMenuItem(::GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     if (m_bWritingInPlace) ::SetWindowTextW(m_hWnd, FinishingText().c_str());
+    ::SetTimer(m_hWnd, kStoppingTimer, kStoppingShownAfter, nullptr);
     m_worker.Stop();
 }
 
+// Neither a command nor a drop starts anything while a conversion runs, nor once the dialog has been
+// closed: it ends as soon as the conversion has.
+bool CConverterDlg::AcceptsInput() const
+{
+    return !m_worker.IsRunning() && m_nCloseResult == 0;
+}
+
 // Windows is told why the session's end is held up while the output is written over, and shows it.
+// Otherwise it may end: nothing that it would cut begins until Windows has said whether it does.
 void CConverterDlg::OnQueryEndSession()
 {
-    SetMessageResult(m_bWritingInPlace ? FALSE : TRUE);
+    SetMessageResult(m_worker.LetSessionEnd() ? TRUE : FALSE);
 }
 
 // The session ends once this returns, and the process with it: the conversion is stopped here, or
 // let finish where it writes in place, for as long as Windows may be expected to wait.
 void CConverterDlg::OnEndSession()
 {
-    if (GetCurrentMessage().wParam == FALSE || !m_worker.IsRunning()) return;
+    if (GetCurrentMessage().wParam == FALSE) {
+        m_worker.SessionGoesOn();
+        return;
+    }
+    if (!m_worker.IsRunning()) return;
     m_nCloseResult = IDCANCEL;
     StopForClosing();
     const auto giveUp = std::chrono::steady_clock::now() + kSessionEndWait;
@@ -201,7 +218,7 @@ void CConverterDlg::OnEndSession()
 void CConverterDlg::OnDropFiles()
 {
     const std::wstring path = AfxFirstDroppedFile(reinterpret_cast<HDROP>(GetCurrentMessage().wParam));
-    if (m_worker.IsRunning() || path.empty()) return;
+    if (!AcceptsInput() || path.empty()) return;
     m_editFileName.SetWindowText(path.c_str());
 }
 
@@ -227,6 +244,11 @@ void CConverterDlg::OnTimer()
 {
     if (GetCurrentMessage().wParam == kStopAgainTimer) {
         m_worker.Stop();
+        return;
+    }
+    if (GetCurrentMessage().wParam == kStoppingTimer) {
+        ::KillTimer(m_hWnd, kStoppingTimer);
+        if (!m_bWritingInPlace) ::SetWindowTextW(m_hWnd, L"Stopping the conversion\u2026");
         return;
     }
     if (GetCurrentMessage().wParam != kShowProgressTimer) {
@@ -281,6 +303,7 @@ void CConverterDlg::OnConversionEnded()
     m_worker.Wait();
     ::KillTimer(m_hWnd, kShowProgressTimer);
     ::KillTimer(m_hWnd, kStopAgainTimer);
+    ::KillTimer(m_hWnd, kStoppingTimer);
     if (m_bWritingInPlace) ::ShutdownBlockReasonDestroy(m_hWnd);
     m_bWritingInPlace = false;
     m_progressBar.DestroyWindow();

@@ -36,6 +36,7 @@ private:
     void OnConversionInPlace();
     void OnConversionEnded();
 
+    bool AcceptsInput() const;
     void EnableInput(bool enable);
     void StopForClosing();
     std::wstring FinishingText() const;

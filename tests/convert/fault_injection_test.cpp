@@ -56,6 +56,7 @@ enum class Fault {
     StopWhileWaiting,  // ... when asked at a pause of a wait for another program
     ReadCancelled,     // ... while a later read blocks, which the stop cancels: the read fails
     WriteCancelled,    // ... or while a later write blocks
+    StopDuringFailure,  // ... while a call fails that no stop cancels: the failure is its own
 };
 
 // The system's file access with chosen operations made to fail, counting what is left open and
@@ -77,14 +78,18 @@ public:
     std::vector<std::string> created;          // the paths of the files created, in turn
     std::vector<std::string> steps;            // what was done to which file, in turn
     std::map<std::string, std::string> marks;  // the marks of origin, by path
-    bool stopAskedMeanwhile = false;           // by the caller, while a read or write blocked
+    bool stopAskedMeanwhile = false;           // by the caller, while a call was made
+    bool cancellable = false;                  // as the caller was told: a stop may cancel the call now
+    std::vector<std::string> cancellableCalls;  // the calls made meanwhile, in turn
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
-        return Wrap(Has(Fault::OpenInput) ? nullptr : ForwardingFileAccess::OpenForReading(path), path, true);
+        Call("open " + Name(path));
+        return Wrap(Fail(Fault::OpenInput) ? nullptr : ForwardingFileAccess::OpenForReading(path), path, true);
     }
     WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {
+        Call("open for writing " + Name(path));
         switch (how) {
         case WriteOpening::Alone:
             if (Has(Fault::OpenOutput)) return {};
@@ -103,6 +108,7 @@ public:
     WriteOpen CreateNew(const std::string& path, const std::string& model) override
     {
         created.push_back(path);
+        Call("create " + Name(path));
         if (Has(Fault::TemporaryOutOfMemory)) throw std::bad_alloc();
         if (Has(IsShortForm(path) ? Fault::ShortNameRefused : Fault::FullNameRefused)) return {};
         WriteOpen opened = ForwardingFileAccess::CreateNew(path, model);
@@ -113,15 +119,18 @@ public:
     void CopyAttributes(const std::string& from, const std::string& to) noexcept override
     {
         steps.push_back("attributes of " + Name(from) + " to " + Name(to));
+        Call(steps.back());
         ForwardingFileAccess::CopyAttributes(from, to);
     }
     void Unhide(const std::string& path) noexcept override
     {
         steps.push_back("unhide " + Name(path));
+        Call(steps.back());
         ForwardingFileAccess::Unhide(path);
     }
-    ZoneMark ZoneMarkOf(const std::string& path) override
+    ZoneMark ZoneMarkOf(const std::string& path, const FileIdentity&) override
     {
+        Call("mark of " + Name(path));
         if (Has(Fault::UnreadableMark)) return {ZoneMark::State::Unreadable, {}};
         const auto mark = marks.find(path);
         if (mark == marks.end()) return {};
@@ -130,13 +139,15 @@ public:
     bool SetZoneMark(const std::string& path, const std::string& text) override
     {
         steps.push_back("mark " + Name(path));
-        if (Has(Fault::SetMark)) return false;
+        Call(steps.back());
+        if (Fail(Fault::SetMark)) return false;
         marks[path] = text;
         return true;
     }
     FileChange Replace(const std::string& from, const std::string& to) override
     {
         steps.push_back("replace");
+        Call(steps.back());
         if (Has(Fault::ReplaceHeldOnce) && m_replaces++ == 0) return FileChange::TargetHeld;
         if (Has(Fault::OutputHeld)) return FileChange::TargetHeld;
         if (Has(Fault::OutputLocked)) return FileChange::TargetLocked;
@@ -151,6 +162,7 @@ public:
     FileChange Remove(const std::string& path, const FileIdentity& identity) noexcept override
     {
         steps.push_back("remove " + Name(path));
+        Call(steps.back());
         if (Has(Fault::RemoveHeldOnce) && m_removals++ == 0) return FileChange::FileHeld;
         if (Has(Fault::TemporaryHeld) && IsTemporary(path)) return FileChange::FileHeld;
         if (Has(Fault::Remove)) return FileChange::Failed;
@@ -159,6 +171,7 @@ public:
     // Counted and added up, never slept: the table runs as fast with a wait as without.
     void Pause(std::chrono::milliseconds span) noexcept override
     {
+        Call("pause");
         ++pauses;
         paused += span;
     }
@@ -185,6 +198,7 @@ private:
         std::optional<std::uint64_t> Size() const override { return m_inner->Size(); }
         std::optional<std::size_t> Read(std::span<std::byte> buffer) override
         {
+            m_owner.Call("read " + m_name);
             if (m_isInput) ++m_owner.inputReads;
             if (m_owner.Has(++m_reads == 1 ? Fault::FirstRead : Fault::LaterRead)) return std::nullopt;
             if (m_reads > 1 && m_owner.Cancelled(Fault::ReadCancelled)) return std::nullopt;
@@ -192,21 +206,28 @@ private:
         }
         bool Write(std::span<const std::byte> bytes) override
         {
+            m_owner.Call("write " + m_name);
             if (m_writes == 0) m_owner.steps.push_back("first write to " + m_name);
             const bool failed = m_owner.Has(++m_writes == 1 ? Fault::FirstWrite : Fault::LaterWrite) ||
                 (m_writes > 1 && m_owner.Cancelled(Fault::WriteCancelled));
             return m_inner->Write(failed ? bytes.first(bytes.size() / 2) : bytes) && !failed;
         }
-        bool Truncate() override { return !m_owner.Has(Fault::Truncate) && m_inner->Truncate(); }
+        bool Truncate() override
+        {
+            m_owner.Call("truncate " + m_name);
+            return !m_owner.Has(Fault::Truncate) && m_inner->Truncate();
+        }
         bool DeleteOnClose(bool remove) override
         {
             m_owner.steps.push_back((remove ? "remove on close " : "keep on close ") + m_name);
+            m_owner.Call(m_owner.steps.back());
             if (m_owner.Has(remove ? Fault::NoRemovalOnClose : Fault::KeepRefused)) return false;
             m_removeOnClose = remove;
             return true;
         }
         bool Close() override
         {
+            m_owner.Call("close " + m_name);
             --m_owner.openFiles;
             m_closed = true;
             const bool closed = m_inner->Close();
@@ -227,6 +248,16 @@ private:
     };
 
     bool Has(Fault fault) const { return m_faults.count(fault) != 0; }
+    // A failure that may come with a stop asked meanwhile, which cancelled nothing.
+    bool Fail(Fault fault)
+    {
+        if (Has(fault) && Has(Fault::StopDuringFailure)) stopAskedMeanwhile = true;
+        return Has(fault);
+    }
+    void Call(const std::string& call)
+    {
+        if (cancellable) cancellableCalls.push_back(call);
+    }
     // The caller asks to stop as the shell does, and so cancels the read or write that blocks.
     bool Cancelled(Fault cancelled)
     {
@@ -264,13 +295,15 @@ private:
     int m_removals = 0;
 };
 
-// The caller of a conversion: notes what it is told, and asks it to stop where the faults say, or
-// once it has cancelled a read or write that blocked.
+// The caller of a conversion: notes what it is told, and asks it to stop where the faults say, at
+// its question of the given number (GoOn and Begin alike, counted from 1), or once it has cancelled
+// a read or write that blocked. Once asked, the stop stands.
 class Caller final : public ConversionProgress {
 public:
-    Caller(std::set<Fault> faults, const FaultyFileAccess& files)
+    Caller(std::set<Fault> faults, FaultyFileAccess& files, int stopAtQuestion = 0)
         : m_faults(std::move(faults)),
-          m_files(files)
+          m_files(files),
+          m_stopAtQuestion(stopAtQuestion)
     {
     }
 
@@ -281,27 +314,50 @@ public:
     };
     std::vector<Report> reports;
     std::vector<bool> inPlaceTold;  // each start (true) and end (false) of a write in place, in turn
+    int questions = 0;
+    int firstUnstoppable = 0;  // the question that began the first step that cannot be stopped
 
     bool GoOn(std::uint64_t bytesRead, std::uint64_t inputSize) override
     {
         // Asked again without a block read since: a pause.
         const bool pause = bytesRead == (reports.empty() ? 0 : reports.back().bytesRead);
         reports.push_back({bytesRead, inputSize, m_inPlace});
-        return !((Has(Fault::StopAtFirstBlock) && bytesRead > 0) ||
-                 (Has(Fault::StopHalfWay) && bytesRead >= inputSize / 2) ||
-                 (Has(Fault::StopAtLastBlock) && bytesRead == inputSize) ||
-                 (Has(Fault::StopWhileWaiting) && pause) || m_files.stopAskedMeanwhile);
+        return Answer((Has(Fault::StopAtFirstBlock) && bytesRead > 0) ||
+                      (Has(Fault::StopHalfWay) && bytesRead >= inputSize / 2) ||
+                      (Has(Fault::StopAtLastBlock) && bytesRead == inputSize) ||
+                      (Has(Fault::StopWhileWaiting) && pause));
     }
-    void WritingInPlace(bool writing) override
+    bool Begin(ConversionStep step) override
     {
-        inPlaceTold.push_back(writing);
-        m_inPlace = writing;
+        if (!Answer(false)) return false;
+        if (!MayStop(step) && firstUnstoppable == 0) firstUnstoppable = questions;
+        if (step == ConversionStep::WritingInPlace) {
+            inPlaceTold.push_back(true);
+            m_inPlace = true;
+        }
+        return true;
     }
+    void End(ConversionStep step) override
+    {
+        if (step != ConversionStep::WritingInPlace) return;
+        inPlaceTold.push_back(false);
+        m_inPlace = false;
+    }
+    void Cancellable(bool inside) override { m_files.cancellable = inside; }
 
 private:
     bool Has(Fault fault) const { return m_faults.count(fault) != 0; }
+    bool Answer(bool stop)
+    {
+        ++questions;
+        m_stopped = m_stopped || stop || questions == m_stopAtQuestion || m_files.stopAskedMeanwhile;
+        return !m_stopped;
+    }
+
     std::set<Fault> m_faults;
-    const FaultyFileAccess& m_files;
+    FaultyFileAccess& m_files;
+    int m_stopAtQuestion;
+    bool m_stopped = false;
     bool m_inPlace = false;
 };
 
@@ -393,6 +449,10 @@ TEST_P(FaultInjection, ReportsHonestlyAndLosesNothing)
     if (c.output == OutputAfter::ResultInPlace) {
         ASSERT_FALSE(caller.reports.empty());
         EXPECT_TRUE(caller.reports.back().inPlace) << "the last block, written in place";
+    }
+    // A stop may cancel a read of the input or a write of the temporary, and nothing else.
+    for (const std::string& call : files.cancellableCalls) {
+        EXPECT_TRUE(call == "read in.bin" || call == "write temporary") << call << " could be cancelled";
     }
     const auto mark = files.marks.find(dir.PathOf("inchg.bin"));
     if (c.marked) {
@@ -562,7 +622,63 @@ INSTANTIATE_TEST_SUITE_P(
                   WriteFailed,
                   Removed,
                   false,
-                  kWholeWait}),
+                  kWholeWait},
+        // A call that no stop cancels fails for a reason of its own, whatever was asked meanwhile.
+        FaultCase{"OpenFailingDuringTheStop", {OpenInput, StopDuringFailure}, OpenFailed, EarlierContent},
+        FaultCase{"MarkFailingDuringTheStop",
+                  {MarkedInput, SetMark, StopDuringFailure},
+                  WriteFailed,
+                  EarlierContent}),
+    testing::CaseName());
+
+// Until a step that cannot be stopped has begun, nothing of the output has been touched, and a stop
+// asked at any question of the conversion's is honoured: the earlier output keeps its content, and
+// nothing is left. Each of these ways to the output is stopped at every question before it.
+struct UntouchedCase {
+    const char* name;
+    std::set<Fault> faults;
+    friend void PrintTo(const UntouchedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopBeforeTheOutputIsTouched : public ::testing::TestWithParam<UntouchedCase> {};
+
+TEST_P(StopBeforeTheOutputIsTouched, IsHonouredAtEveryQuestion)
+{
+    const UntouchedCase& c = GetParam();
+    ScratchDir dir;
+    const Bytes input = Input();
+    const Bytes earlierOutput = {9, 9, 9};
+    dir.Write("in.bin", input);
+    dir.Write("inchg.bin", earlierOutput);
+    FaultyFileAccess unstopped(c.faults, SIZE_MAX);
+    Caller counting(c.faults, unstopped);
+    ConvertFile(dir.PathOf("in.bin"), {}, unstopped, &counting);
+    ASSERT_GT(counting.firstUnstoppable, 0) << "the output was never touched";
+    dir.Write("inchg.bin", earlierOutput);
+
+    for (int question = 1; question <= counting.firstUnstoppable; ++question) {
+        FaultyFileAccess files(c.faults, SIZE_MAX);
+        Caller caller(c.faults, files, question);
+        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, files, &caller), Stopped) << "question " << question;
+        EXPECT_EQ(files.openFiles, 0);
+        EXPECT_EQ(dir.Read("inchg.bin"), earlierOutput) << "question " << question;
+        EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{}) << "question " << question;
+        for (const std::string& step : files.steps) {
+            EXPECT_TRUE(step != "write in place" && step != "replace") << step << ", question " << question;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    StopBeforeTheOutputIsTouched,
+    ::testing::Values(UntouchedCase{"ThroughTheTemporary", {}},
+                      // Held past the wait, sharing it: written in place next.
+                      UntouchedCase{"EarlierOutputHeldSharingIt", {OutputInUse}},
+                      UntouchedCase{"EarlierOutputHeldNotSharingIt", {OutputInUse, OpenInPlace}},
+                      UntouchedCase{"BothTemporaryNamesRefused", {FullNameRefused, ShortNameRefused}},
+                      // The move held past its wait: copied into place next.
+                      UntouchedCase{"MoveHeld", {OutputHeld}}),
     testing::CaseName());
 
 // The caller is told of each block read, never of less: the bytes read so far, up to the input's

@@ -72,13 +72,17 @@ public:
 
     bool askedToStop = false;
 
-    bool GoOn(std::uint64_t, std::uint64_t) override
+    bool GoOn(std::uint64_t, std::uint64_t) override { return Ask(); }
+    bool Begin(ConversionStep) override { return Ask(); }
+
+private:
+    bool Ask()
     {
         askedToStop = askedToStop || ++m_questions == m_stopAtQuestion;
         return !askedToStop;
     }
 
-private:
+
     unsigned m_stopAtQuestion;
     unsigned m_questions = 0;
 };
@@ -164,7 +168,7 @@ public:
         Require(stored.contains(path) && IsTemporary(path),
                 "something other than a temporary left was unhidden");
     }
-    ZoneMark ZoneMarkOf(const std::string& path) override
+    ZoneMark ZoneMarkOf(const std::string& path, const FileIdentity&) override
     {
         Require(path == kInputPath, "a mark looked for on something other than the input");
         if (!plan.inputMarked) return {};

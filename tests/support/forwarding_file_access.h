@@ -24,7 +24,10 @@ public:
         System().CopyAttributes(from, to);
     }
     void Unhide(const std::string& path) noexcept override { System().Unhide(path); }
-    ZoneMark ZoneMarkOf(const std::string& path) override { return System().ZoneMarkOf(path); }
+    ZoneMark ZoneMarkOf(const std::string& path, const FileIdentity& file) override
+    {
+        return System().ZoneMarkOf(path, file);
+    }
     bool SetZoneMark(const std::string& path, const std::string& text) override
     {
         return System().SetZoneMark(path, text);
