@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "file_access.h"
+#include "system_calls_win32.h"
 #include "system_path_win32.h"
 
 namespace quorvane {
@@ -30,10 +31,12 @@ constexpr auto kFileIdInformationClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(
 std::string FinalPathOf(HANDLE handle)
 {
     std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    DWORD length =
+        SystemCalls().GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
     if (length >= path.size()) {
         path.resize(length);
-        length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        length =
+            SystemCalls().GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
     }
     if (length == 0 || length >= path.size()) return {};
     const int wideLength = static_cast<int>(length);
@@ -49,10 +52,11 @@ FileIdentity IdentityOf(HANDLE handle)
     FileIdentity identity;
     FileIdInformation numbered{};
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandleEx(handle, kFileIdInformationClass, &numbered, sizeof numbered)) {
+    if (SystemCalls().GetFileInformationByHandleEx(
+            handle, kFileIdInformationClass, &numbered, sizeof numbered)) {
         identity.volume = numbered.volumeSerialNumber;
         std::memcpy(identity.id.data(), numbered.fileId, sizeof numbered.fileId);
-    } else if (GetFileInformationByHandle(handle, &info)) {
+    } else if (SystemCalls().GetFileInformationByHandle(handle, &info)) {
         identity.volume = info.dwVolumeSerialNumber;
         const std::uint64_t index =
             (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -68,7 +72,7 @@ public:
     Win32File() = default;
     ~Win32File() override
     {
-        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+        if (m_handle != INVALID_HANDLE_VALUE) SystemCalls().CloseHandle(m_handle);
     }
     Win32File(const Win32File&) = delete;
     Win32File& operator=(const Win32File&) = delete;
@@ -78,7 +82,7 @@ public:
     void Adopt(HANDLE handle)
     {
         m_handle = handle;
-        const DWORD type = GetFileType(handle);
+        const DWORD type = SystemCalls().GetFileType(handle);
         m_onDisk = type == FILE_TYPE_DISK;
         m_pipe = type == FILE_TYPE_PIPE;
         // A device or a pipe keeps the empty identity: it is nothing that an output could
@@ -92,7 +96,7 @@ public:
     {
         if (!m_onDisk) return !forWriting;
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!GetFileInformationByHandle(m_handle, &info)) return false;
+        if (!SystemCalls().GetFileInformationByHandle(m_handle, &info)) return false;
         const bool isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         return !isDirectory && !(forWriting && readOnly);
@@ -104,7 +108,7 @@ public:
     std::optional<std::uint64_t> Size() const override
     {
         LARGE_INTEGER size{};
-        if (!m_onDisk || !GetFileSizeEx(m_handle, &size)) return std::nullopt;
+        if (!m_onDisk || !SystemCalls().GetFileSizeEx(m_handle, &size)) return std::nullopt;
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
@@ -113,7 +117,7 @@ public:
     {
         USHORT format = COMPRESSION_FORMAT_DEFAULT;
         DWORD returned = 0;
-        DeviceIoControl(
+        SystemCalls().DeviceIoControl(
             m_handle, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &returned, nullptr);
     }
 
@@ -121,7 +125,7 @@ public:
     {
         DWORD received = 0;
         const DWORD wanted = static_cast<DWORD>(std::min(buffer.size(), kLargestTransfer));
-        if (ReadFile(m_handle, buffer.data(), wanted, &received, nullptr)) return received;
+        if (SystemCalls().ReadFile(m_handle, buffer.data(), wanted, &received, nullptr)) return received;
         // A pipe whose writer has closed it is at its end; anything else that says so was cut off.
         if (m_pipe && GetLastError() == ERROR_BROKEN_PIPE) return 0;
         return std::nullopt;
@@ -132,7 +136,8 @@ public:
         while (!bytes.empty()) {
             DWORD written = 0;
             const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
-            if (!WriteFile(m_handle, bytes.data(), wanted, &written, nullptr) || written == 0) return false;
+            if (!SystemCalls().WriteFile(m_handle, bytes.data(), wanted, &written, nullptr) || written == 0)
+                return false;
             bytes = bytes.subspan(written);
         }
         return true;
@@ -143,20 +148,22 @@ public:
     bool Truncate() override
     {
         LARGE_INTEGER size{};
-        if (!m_onDisk || (GetFileSizeEx(m_handle, &size) && size.QuadPart == 0)) return true;
-        return SetFilePointerEx(m_handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && SetEndOfFile(m_handle);
+        if (!m_onDisk || (SystemCalls().GetFileSizeEx(m_handle, &size) && size.QuadPart == 0)) return true;
+        return SystemCalls().SetFilePointerEx(m_handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
+            SystemCalls().SetEndOfFile(m_handle);
     }
 
     // Needs a handle opened for deletion.
     bool DeleteOnClose(bool remove) override
     {
         FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
-        return SetFileInformationByHandle(m_handle, FileDispositionInfo, &disposition, sizeof disposition);
+        return SystemCalls().SetFileInformationByHandle(
+            m_handle, FileDispositionInfo, &disposition, sizeof disposition);
     }
 
     bool Close() override
     {
-        const BOOL closed = CloseHandle(m_handle);
+        const BOOL closed = SystemCalls().CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;
         return closed;
     }
@@ -183,7 +190,8 @@ HANDLE Open(const std::optional<std::wstring>& system,
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileW(system->c_str(), access, sharing, security, disposition, attributes, nullptr);
+    return SystemCalls().CreateFileW(
+        system->c_str(), access, sharing, security, disposition, attributes, nullptr);
 }
 
 HANDLE Open(const std::string& path,
@@ -199,13 +207,13 @@ HANDLE Open(const std::string& path,
 DWORD AttributesOf(const std::string& path)
 {
     const std::optional<std::wstring> system = SystemPath(path);
-    return system ? GetFileAttributesW(system->c_str()) : INVALID_FILE_ATTRIBUTES;
+    return system ? SystemCalls().GetFileAttributesW(system->c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
 void SetAttributes(const std::string& path, DWORD attributes)
 {
     if (const std::optional<std::wstring> system = SystemPath(path))
-        SetFileAttributesW(system->c_str(), attributes);
+        SystemCalls().SetFileAttributesW(system->c_str(), attributes);
 }
 
 // What a user sets on a file and a replaced output keeps. Read-only never reaches here: such an
@@ -221,10 +229,12 @@ std::optional<std::wstring> ZoneMarkPath(HANDLE file, const std::string& path)
 {
     constexpr std::wstring_view kStream = L":Zone.Identifier";
     std::wstring resolved(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+    DWORD length = SystemCalls().GetFinalPathNameByHandleW(
+        file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
     if (length >= resolved.size()) {
         resolved.resize(length);
-        length = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+        length = SystemCalls().GetFinalPathNameByHandleW(
+            file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
     }
     if (length == 0 || length >= resolved.size()) return SystemPath(path, kStream);
     resolved.resize(length);
@@ -244,15 +254,15 @@ public:
     {
         const HANDLE file = Open(path, READ_CONTROL, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
         if (file == INVALID_HANDLE_VALUE) return;
-        const DWORD read = GetSecurityInfo(file,
-                                           SE_FILE_OBJECT,
-                                           DACL_SECURITY_INFORMATION,
-                                           nullptr,
-                                           nullptr,
-                                           &m_list,
-                                           nullptr,
-                                           &m_descriptor);
-        CloseHandle(file);
+        const DWORD read = SystemCalls().GetSecurityInfo(file,
+                                                         SE_FILE_OBJECT,
+                                                         DACL_SECURITY_INFORMATION,
+                                                         nullptr,
+                                                         nullptr,
+                                                         &m_list,
+                                                         nullptr,
+                                                         &m_descriptor);
+        SystemCalls().CloseHandle(file);
         if (read != ERROR_SUCCESS || m_list == nullptr) return;
         SECURITY_DESCRIPTOR_CONTROL control = 0;
         DWORD revision = 0;
@@ -275,7 +285,7 @@ public:
         if (!m_read) return true;
         const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION |
             (m_protected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-        return SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, m_list, nullptr) ==
+        return SystemCalls().SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, m_list, nullptr) ==
             ERROR_SUCCESS;
     }
 
@@ -292,7 +302,8 @@ private:
 bool VolumeKeepsStreams(HANDLE file)
 {
     DWORD flags = 0;
-    const BOOL told = GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
+    const BOOL told =
+        SystemCalls().GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
     return !told || (flags & FILE_NAMED_STREAMS) != 0;
 }
 
@@ -313,7 +324,7 @@ DWORD DeletionRefusal(const std::string& path)
 {
     const HANDLE handle = Open(path, DELETE, kSharing | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-    CloseHandle(handle);
+    SystemCalls().CloseHandle(handle);
     return ERROR_SUCCESS;
 }
 
@@ -453,7 +464,8 @@ public:
         const std::optional<std::wstring> source = SystemPath(from);
         const std::optional<std::wstring> target = SystemPath(to);
         if (!source || !target) return FileChange::Failed;
-        if (MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING)) return FileChange::Done;
+        if (SystemCalls().MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING))
+            return FileChange::Done;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return FileChange::Failed;
         switch (DeletionRefusal(from)) {
@@ -482,11 +494,15 @@ public:
         }
         FILE_DISPOSITION_INFO disposition{TRUE};
         const bool removed = SameFile(file.Identity(), identity) &&
-            SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+            SystemCalls().SetFileInformationByHandle(
+                handle, FileDispositionInfo, &disposition, sizeof disposition);
         return removed ? FileChange::Done : FileChange::Failed;
     }
 
-    void Pause(std::chrono::milliseconds span) noexcept override { Sleep(static_cast<DWORD>(span.count())); }
+    void Pause(std::chrono::milliseconds span) noexcept override
+    {
+        SystemCalls().Sleep(static_cast<DWORD>(span.count()));
+    }
 
     unsigned long ProcessId() const override { return GetCurrentProcessId(); }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <new>
 
+#include "system_calls_win32.h"
 #include "system_path_win32.h"
 
 namespace quorvane {
@@ -31,7 +32,7 @@ std::optional<std::wstring> FullPath(const std::wstring& path)
 {
     for (DWORD size = 1024;;) {
         std::wstring full(size, L'\0');
-        const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+        const DWORD length = SystemCalls().GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
         if (length == 0) return std::nullopt;
         if (length < size) {
             full.resize(length);

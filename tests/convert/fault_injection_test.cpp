@@ -53,9 +53,9 @@ enum class Fault {
     StopAtFirstBlock,  // the caller asks the conversion to stop when told of the first block read
     StopHalfWay,
     StopAtLastBlock,
-    StopWhileWaiting,  // ... when asked at a pause of a wait for another program
-    ReadCancelled,     // ... while a later read blocks, which the stop cancels: the read fails
-    WriteCancelled,    // ... or while a later write blocks
+    StopWhileWaiting,   // ... when asked at a pause of a wait for another program
+    ReadCancelled,      // ... while a later read blocks, which the stop cancels: the read fails
+    WriteCancelled,     // ... or while a later write blocks
     StopDuringFailure,  // ... while a call fails that no stop cancels: the failure is its own
 };
 
@@ -74,18 +74,19 @@ public:
     int openFiles = 0;
     int inputReads = 0;
     int pauses = 0;
-    std::chrono::milliseconds paused{0};       // a clock that only the pauses advance
-    std::vector<std::string> created;          // the paths of the files created, in turn
-    std::vector<std::string> steps;            // what was done to which file, in turn
-    std::map<std::string, std::string> marks;  // the marks of origin, by path
-    bool stopAskedMeanwhile = false;           // by the caller, while a call was made
-    bool cancellable = false;                  // as the caller was told: a stop may cancel the call now
+    std::chrono::milliseconds paused{0};        // a clock that only the pauses advance
+    std::vector<std::string> created;           // the paths of the files created, in turn
+    std::vector<std::string> steps;             // what was done to which file, in turn
+    std::map<std::string, std::string> marks;   // the marks of origin, by path
+    bool stopAskedMeanwhile = false;            // by the caller, while a call was made
+    bool cancellable = false;                   // as the caller was told: a stop may cancel the call now
     std::vector<std::string> cancellableCalls;  // the calls made meanwhile, in turn
 
     std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override
     {
         Call("open " + Name(path));
-        return Wrap(Fail(Fault::OpenInput) ? nullptr : ForwardingFileAccess::OpenForReading(path), path, true);
+        return Wrap(
+            Fail(Fault::OpenInput) ? nullptr : ForwardingFileAccess::OpenForReading(path), path, true);
     }
     WriteOpen OpenForWriting(const std::string& path, WriteOpening how) override
     {

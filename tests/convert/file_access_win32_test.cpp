@@ -18,6 +18,7 @@
 #include "current_folder.h"
 #include "forwarding_file_access.h"
 #include "long_path.h"
+#include "replaced_call.h"
 #include "scratch_dir.h"
 #include "under_wine.h"
 #include "word_rotation.h"
@@ -360,6 +361,128 @@ TEST(Win32FileAccess, TextThatDoesNotConvertOpensNothing)
     EXPECT_EQ(ConvertFile(text, {}, SystemFileAccess()), ConversionOutcome::OpenFailed);
     EXPECT_EQ(NamesIn(dir.PathOf("")), before);
 }
+
+// A path whose last part holds a colon names a stream of a file (on NTFS; Wine takes it for a file
+// of that name): it is no file to convert, and nothing is made, on the input or beside it.
+TEST(Win32FileAccess, StreamIsNoFileToConvert)
+{
+    ScratchDir dir;
+    for (const char* spelling :
+         {"in:s", "in.exe:s", "in.exe:Zone.Identifier", "in.exe:s:$DATA", "in.exe::$DATA"}) {
+        dir.Write("in", {0x34, 0x12});
+        dir.Write("in.exe", {0x34, 0x12});
+        dir.Write(spelling, {0xCD, 0xAB});
+        const std::set<std::wstring> before = NamesIn(dir.PathOf(""));
+        EXPECT_EQ(ConvertFile(dir.PathOf(spelling), {}, SystemFileAccess()), ConversionOutcome::OpenFailed)
+            << spelling;
+        EXPECT_EQ(NamesIn(dir.PathOf("")), before) << spelling;
+        EXPECT_EQ(dir.Read("in.exe"), (Bytes{0x34, 0x12})) << spelling;
+    }
+}
+
+// A share may refuse an access list at creation. The result is then made without it, open to nobody
+// else, and given the earlier output's list at once, protected or not as that was; where the list
+// cannot be given, the new file goes, and no result more open than the earlier output is made.
+struct RefusedListCase {
+    const char* name;
+    bool protectedList;  // the earlier output inherits nothing from its folder
+    bool setRefused;     // the list cannot be given afterwards either
+    ConversionOutcome outcome;
+    friend void PrintTo(const RefusedListCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// What the stand-ins below saw, and how they answer.
+struct ListCalls {
+    int refusedCreations = 0;
+    DWORD retrySharing = ~DWORD{0};
+    SECURITY_INFORMATION set = 0;
+    bool refuseSet = false;
+    bool protectedList = false;
+};
+
+class AccessListRefusedAtCreation : public ::testing::TestWithParam<RefusedListCase> {
+protected:
+    static inline ListCalls seen;
+
+    static HANDLE WINAPI CreateRefusingLists(LPCWSTR path,
+                                             DWORD access,
+                                             DWORD sharing,
+                                             LPSECURITY_ATTRIBUTES security,
+                                             DWORD disposition,
+                                             DWORD flags,
+                                             HANDLE model)
+    {
+        if (disposition == CREATE_NEW && security != nullptr) {
+            ++seen.refusedCreations;
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (disposition == CREATE_NEW && seen.refusedCreations > 0) seen.retrySharing = sharing;
+        return CreateFileW(path, access, sharing, security, disposition, flags, model);
+    }
+    // Taken, or refused, without being set: the list stands for one and would lock Wine's files.
+    static DWORD WINAPI
+    SetSecurityInfoAsAsked(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION what, PSID, PSID, PACL, PACL)
+    {
+        seen.set = what;
+        return seen.refuseSet ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    }
+    // The earlier output's list, as Windows gives it: Wine gives files none of their own.
+    static DWORD WINAPI GetSecurityInfoWithAList(HANDLE,
+                                                 SE_OBJECT_TYPE,
+                                                 SECURITY_INFORMATION,
+                                                 PSID*,
+                                                 PSID*,
+                                                 PACL* list,
+                                                 PACL*,
+                                                 PSECURITY_DESCRIPTOR* descriptor)
+    {
+        // An empty list: what matters here is whether it arrives, not what it says.
+        const DWORD size = SECURITY_DESCRIPTOR_MIN_LENGTH + sizeof(ACL);
+        auto* memory = static_cast<BYTE*>(LocalAlloc(LPTR, size));
+        auto* acl = reinterpret_cast<PACL>(memory + SECURITY_DESCRIPTOR_MIN_LENGTH);
+        InitializeSecurityDescriptor(memory, SECURITY_DESCRIPTOR_REVISION);
+        InitializeAcl(acl, sizeof(ACL), ACL_REVISION);
+        SetSecurityDescriptorDacl(memory, TRUE, acl, FALSE);
+        if (seen.protectedList) SetSecurityDescriptorControl(memory, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+        *list = acl;
+        *descriptor = memory;
+        return ERROR_SUCCESS;
+    }
+};
+
+TEST_P(AccessListRefusedAtCreation, ResultIsNeverMoreOpenThanTheEarlierOutput)
+{
+    const RefusedListCase& c = GetParam();
+    seen = ListCalls{};
+    seen.refuseSet = c.setRefused;
+    seen.protectedList = c.protectedList;
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("inchg.bin", {5, 5, 5});
+    {
+        const testing::ReplacedCall<&Win32Calls::GetSecurityInfo> listed(GetSecurityInfoWithAList);
+        const testing::ReplacedCall<&Win32Calls::CreateFileW> creation(CreateRefusingLists);
+        const testing::ReplacedCall<&Win32Calls::SetSecurityInfo> setting(SetSecurityInfoAsAsked);
+        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), c.outcome);
+    }
+    EXPECT_GE(seen.refusedCreations, 1) << "the earlier output's list never reached the creation";
+    EXPECT_EQ(seen.retrySharing, 0u) << "the file made without its list was open to others meanwhile";
+    EXPECT_TRUE(seen.set & DACL_SECURITY_INFORMATION);
+    EXPECT_EQ((seen.set & PROTECTED_DACL_SECURITY_INFORMATION) != 0, c.protectedList);
+    EXPECT_EQ((seen.set & UNPROTECTED_DACL_SECURITY_INFORMATION) != 0, !c.protectedList);
+    const bool converted = c.outcome == ConversionOutcome::Converted;
+    EXPECT_EQ(dir.Read("inchg.bin"), converted ? Bytes({0x41, 0x23}) : Bytes({5, 5, 5}));
+    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    AccessListRefusedAtCreation,
+    ::testing::Values(RefusedListCase{"GivenAfterwards", false, false, ConversionOutcome::Converted},
+                      RefusedListCase{"ProtectedGivenAfterwards", true, false, ConversionOutcome::Converted},
+                      RefusedListCase{"RefusedAfterwardsToo", false, true, ConversionOutcome::OpenFailed}),
+    testing::CaseName());
 
 // A mark that is there but cannot be read is never taken for none: a result without the warning of
 // its downloaded input is not made. A mark of any size a result can be trusted to carry is carried.

@@ -82,7 +82,6 @@ private:
         return !askedToStop;
     }
 
-
     unsigned m_stopAtQuestion;
     unsigned m_questions = 0;
 };

@@ -367,6 +367,62 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                            ClosingCase{"SessionEndWithoutEarlierOutput", EndSession, false}),
                          testing::CaseName());
 
+// A viewer keeps the earlier output open, sharing it: the program waits for it to let go, then
+// writes the output in place. Closed in the wait's last pause, before anything of the output has
+// been touched, the conversion stops there, and the earlier output keeps its content; at the
+// session's end too, where Windows ends the process as soon as WM_ENDSESSION has been answered.
+struct ViewerCase {
+    const char* name;
+    void (*close)(const QuorvaneProcess& app);
+    bool endedByWindows;  // the process is ended as soon as the close has been answered
+    friend void PrintTo(const ViewerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClosedWhileWaitingForTheViewer : public GuiTest, public ::testing::WithParamInterface<ViewerCase> {
+protected:
+    void TearDown() override
+    {
+        if (viewer != INVALID_HANDLE_VALUE) ::CloseHandle(viewer);
+    }
+    HANDLE viewer = INVALID_HANDLE_VALUE;
+};
+
+TEST_P(ClosedWhileWaitingForTheViewer, StopsBeforeTheOutputIsTouched)
+{
+    const ViewerCase& c = GetParam();
+    // The wait's pauses add up to 1.27 s; its last one, of 640 ms, begins at 0.63 s.
+    constexpr std::chrono::milliseconds inTheLastPause{950};
+    ASSERT_TRUE(MakeSparseFile(PathOf("in.bin"), std::uintmax_t{1} << 20));
+    WriteBytes(PathOf("inchg.bin"), {1, 2, 3});
+    viewer = ::CreateFileA(PathOf("inchg.bin").c_str(),
+                           GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr,
+                           OPEN_EXISTING,
+                           0,
+                           nullptr);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    StartProgram();
+    app.SetFieldText(PathOf("in.bin"));
+    app.Click(kChangeId);
+    std::this_thread::sleep_for(inTheLastPause);
+    c.close(app);
+    if (c.endedByWindows) {
+        app.Kill();
+    } else {
+        EXPECT_EQ(app.WaitForExit(std::chrono::seconds(5)), 0u)
+            << "the program did not end within 5 s: a box came, or the close was not taken";
+    }
+    EXPECT_EQ(ReadBytes(PathOf("inchg.bin")), (Bytes{1, 2, 3})) << "the earlier output was touched";
+    EXPECT_EQ(scratch.Temporaries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         ClosedWhileWaitingForTheViewer,
+                         ::testing::Values(ViewerCase{"CancelButton", ClickCancel, false},
+                                           ViewerCase{"SessionEnd", EndSession, true}),
+                         testing::CaseName());
+
 // Another program keeps the earlier output open, sharing it, so the output is written in place:
 // stopped there, it would be left cut. Closed meanwhile, the program finishes the conversion first,
 // and says so: it goes on showing its progress, takes nothing more, and shows the outcome before it
@@ -510,6 +566,33 @@ TEST_F(ClosedWhileWritingInPlace, WriteFailureAfterTheCloseIsShown)
     EXPECT_TRUE(gone || left == 0) << left << " bytes of a cut output left";
     ::CloseHandle(viewer);
     viewer = INVALID_HANDLE_VALUE;
+}
+
+// Once closed, the dialog only ends: a Change or a drop sent while the outcome's box is up starts
+// no other conversion, and the program ends as the box is dismissed.
+TEST_F(ClosedWhileWritingInPlace, StartsNothingOnceClosed)
+{
+    ASSERT_TRUE(WriteInPlace(PathOf(""))) << "the output was never written in place";
+    app.PressKey(VK_ESCAPE);
+    std::vector<int> positions;
+    const std::optional<MessageBoxView> box = WatchTheBar(positions);
+    ASSERT_TRUE(box) << "no box after the close";
+
+    WriteBytes(PathOf("other.bin"), {1, 2});
+    app.SetFieldText(PathOf("other.bin"));
+    // Sent, so that it has been handled when the call returns, while the box is up.
+    const WPARAM changeClicked = MAKEWPARAM(kChangeId, BN_CLICKED);
+    const auto change = reinterpret_cast<LPARAM>(app.Control(kChangeId));
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(
+        ::SendMessageTimeoutW(app.Dialog(), WM_COMMAND, changeClicked, change, SMTO_NORMAL, 5000, &ignored));
+    DropFiles(app, {PathOf(L"other.bin")});
+    // A drop is posted: it is taken within this, while the box is still up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    ASSERT_TRUE(app.DismissMessageBox(*box));
+    EXPECT_EQ(app.WaitForExit(std::chrono::seconds(5)), 0u) << "the program did not end with the box";
+    EXPECT_FALSE(std::filesystem::exists(PathOf("otherchg.bin"))) << "another conversion ran";
 }
 
 // A close handled after the conversion had ended, and had replaced the output, finds an outcome to
