@@ -241,30 +241,6 @@ TEST(Win32FileAccess, RemovalWaitsForAHolderThatSharesNoDeletion)
     EXPECT_FALSE(dir.Exists("a.tmp"));
 }
 
-// Files past 260 characters, for the test's own use, which is not long-path aware.
-void WriteLong(const std::string& path, const Bytes& bytes)
-{
-    const HANDLE file =
-        CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::optional<Bytes> ReadLong(const std::string& path)
-{
-    const HANDLE file = CreateFileW(
-        Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    Bytes bytes(GetFileSize(file, nullptr));
-    DWORD received = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &received, nullptr);
-    CloseHandle(file);
-    bytes.resize(received);
-    return bytes;
-}
-
 // A replaced output keeps what the user set on it, as an overwrite of the file itself would; the
 // archive attribute is set, since the content is new. At any length of path: the ANSI functions
 // stop at 260 characters, the plain form of the Unicode ones too where long paths are off.
@@ -294,12 +270,12 @@ TEST_P(ReplacedOutput, KeepsHiddenAndSystem)
     if (length > 0) {
         ASSERT_EQ(output.size(), length);
     }
-    WriteLong(folder + stem + ".bin", {0x34, 0x12});
-    WriteLong(output, {5, 5, 5});
+    ASSERT_TRUE(testing::WriteLong(folder + stem + ".bin", {0x34, 0x12}));
+    ASSERT_TRUE(testing::WriteLong(output, {5, 5, 5}));
     ASSERT_TRUE(SetFileAttributesW(Extended(output).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 
     EXPECT_EQ(ConvertFile(folder + stem + ".bin", {}, SystemFileAccess()), ConversionOutcome::Converted);
-    EXPECT_EQ(ReadLong(output), (Bytes{0x41, 0x23}));
+    EXPECT_EQ(testing::ReadLong(output), (Bytes{0x41, 0x23}));
     const DWORD attributes = GetFileAttributesW(Extended(output).c_str());
     constexpr DWORD kExpected = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     EXPECT_EQ(attributes & (kExpected | FILE_ATTRIBUTE_READONLY), kExpected);
@@ -330,9 +306,9 @@ TEST(Win32FileAccess, LongPathOpensHoweverItIsWritten)
           std::pair{"relative", folder.substr(dir.PathOf("").size()) + "in.bin"},
           std::pair{"forward slashes", slashes + "in.bin"},
           std::pair{"a folder and back", folder + "elsewhere\\..\\in.bin"}}) {
-        WriteLong(folder + "in.bin", {0x34, 0x12});
+        ASSERT_TRUE(testing::WriteLong(folder + "in.bin", {0x34, 0x12}));
         EXPECT_EQ(ConvertFile(input, {}, SystemFileAccess()), ConversionOutcome::Converted) << spelling;
-        EXPECT_EQ(ReadLong(folder + "inchg.bin"), (Bytes{0x41, 0x23})) << spelling;
+        EXPECT_EQ(testing::ReadLong(folder + "inchg.bin"), (Bytes{0x41, 0x23})) << spelling;
         EXPECT_EQ(NamesIn(folder), (std::set<std::wstring>{L"in.bin", L"inchg.bin"})) << spelling;
         DeleteFileW(Extended(folder + "inchg.bin").c_str());
     }

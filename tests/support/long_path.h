@@ -1,15 +1,21 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "scratch_dir.h"
 
 namespace quorvane::testing {
 
 // A full path in the \\?\ form, which reaches past 260 characters whatever the system's settings:
 // the tests' own way to their files in deep folders.
 std::wstring Extended(const std::string& path);
+// A file's bytes, however deep: the tests' own code is not long-path aware.
+bool WriteLong(const std::string& path, const Bytes& bytes);
+std::optional<Bytes> ReadLong(const std::string& path);
 // The names in a folder (a path that ends in a separator), however deep.
 std::set<std::wstring> NamesIn(const std::string& folder);
 

@@ -5,6 +5,29 @@
 
 namespace quorvane::testing {
 
+bool WriteLong(const std::string& path, const Bytes& bytes)
+{
+    const HANDLE file =
+        CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    return CloseHandle(file) && wrote && written == bytes.size();
+}
+
+std::optional<Bytes> ReadLong(const std::string& path)
+{
+    const HANDLE file = CreateFileW(
+        Extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    Bytes bytes(GetFileSize(file, nullptr));
+    DWORD received = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &received, nullptr);
+    CloseHandle(file);
+    bytes.resize(received);
+    return bytes;
+}
+
 std::wstring Extended(const std::string& path)
 {
     const int length = static_cast<int>(path.size());
