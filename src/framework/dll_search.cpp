@@ -1,13 +1,13 @@
 #include "dll_search.h"
 
-#include "system_function.h"
+#include "system_calls.h"
 
 void AfxRestrictDllSearch()
 {
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    const auto setDefaultDllDirectories = SystemFunction<SetDefaultDllDirectoriesFunction>(
-        ::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
-    if (setDefaultDllDirectories != nullptr && setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    const AfxWin32Calls& calls = AfxSystemCalls();
+    if (calls.SetDefaultDllDirectories != nullptr &&
+        calls.SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        return;
     // Windows 7 without its update KB2533623: at least the current folder leaves the search.
-    ::SetDllDirectoryW(L"");
+    calls.SetDllDirectoryW(L"");
 }

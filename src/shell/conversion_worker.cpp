@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "system_calls.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kPostInterval{50};
@@ -51,7 +53,7 @@ void CConversionWorker::Stop()
     // A read or write that waits for what may never come (a pipe, a stalled share) would hold the
     // stop up for as long: it is cancelled, and fails as the stop. No other call is, since its
     // failure would be taken for what it is.
-    if (m_bCancellable) ::CancelSynchronousIo(m_hThread);
+    if (m_bCancellable) AfxSystemCalls().CancelSynchronousIo(m_hThread);
     m_sessionDecided.notify_all();
 }
 

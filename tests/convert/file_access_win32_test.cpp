@@ -20,11 +20,15 @@
 #include "long_path.h"
 #include "replaced_call.h"
 #include "scratch_dir.h"
+#include "system_calls_win32.h"
 #include "under_wine.h"
 #include "word_rotation.h"
 
 namespace quorvane {
 namespace {
+
+// A Windows call of the file access, stood in for.
+template <auto Entry> using Replaced = testing::ReplacedCall<SystemCalls, Entry>;
 
 using testing::Bytes;
 using testing::CurrentFolder;
@@ -437,9 +441,9 @@ TEST_P(AccessListRefusedAtCreation, ResultIsNeverMoreOpenThanTheEarlierOutput)
     dir.Write("in.bin", {0x34, 0x12});
     dir.Write("inchg.bin", {5, 5, 5});
     {
-        const testing::ReplacedCall<&Win32Calls::GetSecurityInfo> listed(GetSecurityInfoWithAList);
-        const testing::ReplacedCall<&Win32Calls::CreateFileW> creation(CreateRefusingLists);
-        const testing::ReplacedCall<&Win32Calls::SetSecurityInfo> setting(SetSecurityInfoAsAsked);
+        const Replaced<&Win32Calls::GetSecurityInfo> listed(GetSecurityInfoWithAList);
+        const Replaced<&Win32Calls::CreateFileW> creation(CreateRefusingLists);
+        const Replaced<&Win32Calls::SetSecurityInfo> setting(SetSecurityInfoAsAsked);
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), c.outcome);
     }
     EXPECT_GE(seen.refusedCreations, 1) << "the earlier output's list never reached the creation";

@@ -11,6 +11,7 @@
 #include "long_path.h"
 #include "replaced_call.h"
 #include "scratch_dir.h"
+#include "system_calls_win32.h"
 #include "word_rotation.h"
 
 // Answers that only some Windows give, given by stand-ins for the calls of the file access: what a
@@ -18,8 +19,10 @@
 namespace quorvane {
 namespace {
 
+// A Windows call of the file access, stood in for.
+template <auto Entry> using Replaced = testing::ReplacedCall<SystemCalls, Entry>;
+
 using testing::Bytes;
-using testing::ReplacedCall;
 using testing::ScratchDir;
 
 // --- Windows without long paths: a plain path of 260 characters or more is refused, as a default
@@ -56,10 +59,10 @@ BOOL WINAPI MoveFileShortOnly(LPCWSTR from, LPCWSTR to, DWORD flags)
 }
 
 class WithoutLongPaths : public ::testing::TestWithParam<std::size_t> {
-    const ReplacedCall<&Win32Calls::CreateFileW> m_create{CreateFileShortOnly};
-    const ReplacedCall<&Win32Calls::GetFileAttributesW> m_get{GetFileAttributesShortOnly};
-    const ReplacedCall<&Win32Calls::SetFileAttributesW> m_set{SetFileAttributesShortOnly};
-    const ReplacedCall<&Win32Calls::MoveFileExW> m_move{MoveFileShortOnly};
+    const Replaced<&Win32Calls::CreateFileW> m_create{CreateFileShortOnly};
+    const Replaced<&Win32Calls::GetFileAttributesW> m_get{GetFileAttributesShortOnly};
+    const Replaced<&Win32Calls::SetFileAttributesW> m_set{SetFileAttributesShortOnly};
+    const Replaced<&Win32Calls::MoveFileExW> m_move{MoveFileShortOnly};
 };
 
 // An input of exactly that many characters, in its full plain form as the dialog resolves it, over an
@@ -137,8 +140,8 @@ TEST_P(VolumeAnswer, NeverCostsAMark)
     dir.Write("in.bin", {0x34, 0x12});
     dir.Write("inchg.bin", {5, 5, 5});
     {
-        const ReplacedCall<&Win32Calls::CreateFileW> create(CreateFailingOnMarks);
-        const ReplacedCall<&Win32Calls::GetVolumeInformationByHandleW> volume(VolumeAsTold);
+        const Replaced<&Win32Calls::CreateFileW> create(CreateFailingOnMarks);
+        const Replaced<&Win32Calls::GetVolumeInformationByHandleW> volume(VolumeAsTold);
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), g_volume.outcome);
     }
     const bool converted = g_volume.outcome == ConversionOutcome::Converted;
@@ -174,7 +177,7 @@ TEST(BrokenPipe, EndsOnlyAPipe)
     dir.Write("in.bin", {0x34, 0x12});
     dir.Write("inchg.bin", {5, 5, 5});
     {
-        const ReplacedCall<&Win32Calls::ReadFile> read(ReadBrokenOffDisks);
+        const Replaced<&Win32Calls::ReadFile> read(ReadBrokenOffDisks);
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::ReadFailed);
     }
     EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{5, 5, 5}));
@@ -200,7 +203,7 @@ TEST(UnusableTemporary, IsDeletedAgain)
     dir.Write("in.bin", {0x34, 0x12});
     dir.Write("inchg.bin", {5, 5, 5});
     {
-        const ReplacedCall<&Win32Calls::GetFileInformationByHandle> info(TemporariesReadOnly);
+        const Replaced<&Win32Calls::GetFileInformationByHandle> info(TemporariesReadOnly);
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
     }
     EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));

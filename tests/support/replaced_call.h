@@ -2,22 +2,17 @@
 
 #include <type_traits>
 
-#include "system_calls_win32.h"
-
 namespace quorvane::testing {
 
-// Stands in for one Windows call of the file access for as long as the object lives, then gives
-// the system's own back:
-//   const ReplacedCall<&Win32Calls::SetSecurityInfo> refused(RefuseSecurityInfo);
-template <auto Entry> class ReplacedCall {
+// Stands in for one Windows call of a table of them (the file access's, the framework's) for as long
+// as the object lives, then gives the one it replaced back:
+//   const ReplacedCall<SystemCalls, &Win32Calls::SetSecurityInfo> refused(RefuseSecurityInfo);
+template <auto Table, auto Entry> class ReplacedCall {
 public:
-    using Function = std::remove_reference_t<decltype(SystemCalls().*Entry)>;
+    using Function = std::remove_reference_t<decltype(Table().*Entry)>;
 
-    explicit ReplacedCall(Function standIn) : m_replaced(SystemCalls().*Entry)
-    {
-        SystemCalls().*Entry = standIn;
-    }
-    ~ReplacedCall() { SystemCalls().*Entry = m_replaced; }
+    explicit ReplacedCall(Function standIn) : m_replaced(Table().*Entry) { Table().*Entry = standIn; }
+    ~ReplacedCall() { Table().*Entry = m_replaced; }
     ReplacedCall(const ReplacedCall&) = delete;
     ReplacedCall& operator=(const ReplacedCall&) = delete;
 
