@@ -11,6 +11,8 @@ AfxWin32Calls& AfxSystemCalls()
         SystemFunction<decltype(AfxWin32Calls::ChangeWindowMessageFilterEx)>(
             ::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx"),
         ::CancelSynchronousIo,
+        ::ShutdownBlockReasonCreate,
+        ::ShutdownBlockReasonDestroy,
     };
     return calls;
 }

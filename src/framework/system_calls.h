@@ -12,6 +12,8 @@ struct AfxWin32Calls {
     decltype(&::SetDllDirectoryW) SetDllDirectoryW;
     BOOL(WINAPI* ChangeWindowMessageFilterEx)(HWND, UINT, DWORD, CHANGEFILTERSTRUCT*);
     decltype(&::CancelSynchronousIo) CancelSynchronousIo;
+    decltype(&::ShutdownBlockReasonCreate) ShutdownBlockReasonCreate;  // a stub under Wine
+    decltype(&::ShutdownBlockReasonDestroy) ShutdownBlockReasonDestroy;
 };
 
 AfxWin32Calls& AfxSystemCalls();

@@ -14,6 +14,7 @@
 #include "output_naming.h"
 #include "paint_dc.h"
 #include "resource.h"
+#include "system_calls.h"
 #include "win_app.h"
 #include "word_rotation.h"
 
@@ -283,10 +284,10 @@ void CConverterDlg::OnConversionInPlace()
 {
     m_bWritingInPlace = GetCurrentMessage().wParam != FALSE;
     if (m_bWritingInPlace) {
-        ::ShutdownBlockReasonCreate(m_hWnd, FinishingText().c_str());
+        AfxSystemCalls().ShutdownBlockReasonCreate(m_hWnd, FinishingText().c_str());
         if (m_nCloseResult != 0) ::SetWindowTextW(m_hWnd, FinishingText().c_str());
     } else {
-        ::ShutdownBlockReasonDestroy(m_hWnd);
+        AfxSystemCalls().ShutdownBlockReasonDestroy(m_hWnd);
     }
 }
 
@@ -304,7 +305,7 @@ void CConverterDlg::OnConversionEnded()
     ::KillTimer(m_hWnd, kShowProgressTimer);
     ::KillTimer(m_hWnd, kStopAgainTimer);
     ::KillTimer(m_hWnd, kStoppingTimer);
-    if (m_bWritingInPlace) ::ShutdownBlockReasonDestroy(m_hWnd);
+    if (m_bWritingInPlace) AfxSystemCalls().ShutdownBlockReasonDestroy(m_hWnd);
     m_bWritingInPlace = false;
     m_progressBar.DestroyWindow();
     if (m_bProgressShown) m_taskbar.Clear();
