@@ -98,14 +98,14 @@ private:
     {
         HWND found = nullptr;
         if (m_threadId == 0) return nullptr;
-        ::EnumThreadWindows(
-            m_threadId,
-            [](HWND window, LPARAM result) {
-                *reinterpret_cast<HWND*>(result) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        ::EnumThreadWindows(m_threadId, TakeFirst, reinterpret_cast<LPARAM>(&found));
         return found != nullptr && ::IsWindowVisible(found) ? found : nullptr;
+    }
+
+    static BOOL CALLBACK TakeFirst(HWND window, LPARAM found)
+    {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
     }
 
     std::future<INT_PTR> m_result;
