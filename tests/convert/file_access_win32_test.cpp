@@ -374,6 +374,7 @@ struct RefusedListCase {
 // What the stand-ins below saw, and how they answer.
 struct ListCalls {
     int refusedCreations = 0;
+    SECURITY_DESCRIPTOR_CONTROL createdWith = 0;  // the descriptor's control, as creation was asked
     DWORD retrySharing = ~DWORD{0};
     SECURITY_INFORMATION set = 0;
     bool refuseSet = false;
@@ -394,6 +395,8 @@ protected:
     {
         if (disposition == CREATE_NEW && security != nullptr) {
             ++seen.refusedCreations;
+            DWORD revision = 0;
+            GetSecurityDescriptorControl(security->lpSecurityDescriptor, &seen.createdWith, &revision);
             SetLastError(ERROR_NOT_SUPPORTED);
             return INVALID_HANDLE_VALUE;
         }
@@ -447,6 +450,9 @@ TEST_P(AccessListRefusedAtCreation, ResultIsNeverMoreOpenThanTheEarlierOutput)
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), c.outcome);
     }
     EXPECT_GE(seen.refusedCreations, 1) << "the earlier output's list never reached the creation";
+    // Protected, it stays so; otherwise its inherited entries are taken from the folder again.
+    EXPECT_EQ((seen.createdWith & SE_DACL_PROTECTED) != 0, c.protectedList);
+    EXPECT_EQ((seen.createdWith & SE_DACL_AUTO_INHERIT_REQ) != 0, !c.protectedList);
     EXPECT_EQ(seen.retrySharing, 0u) << "the file made without its list was open to others meanwhile";
     EXPECT_TRUE(seen.set & DACL_SECURITY_INFORMATION);
     EXPECT_EQ((seen.set & PROTECTED_DACL_SECURITY_INFORMATION) != 0, c.protectedList);

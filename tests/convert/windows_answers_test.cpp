@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "long_path.h"
 #include "replaced_call.h"
@@ -207,6 +208,113 @@ TEST(UnusableTemporary, IsDeletedAgain)
         EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
     }
     EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+}
+
+// --- The attributes that a user sets on a file, which Windows keeps (Wine drops some and adds
+// archive to every file): the result takes the earlier output's, with archive set, since its
+// content is new.
+
+DWORD g_earlierAttributes = 0;
+std::vector<DWORD> g_attributesSet;  // on the temporary, in turn
+
+DWORD WINAPI EarlierOutputsAttributes(LPCWSTR path)
+{
+    if (std::wstring_view(path).ends_with(L"inchg.bin")) return g_earlierAttributes;
+    return GetFileAttributesW(path);
+}
+BOOL WINAPI AttributesSeen(LPCWSTR path, DWORD attributes)
+{
+    if (std::wstring_view(path).ends_with(L".tmp")) g_attributesSet.push_back(attributes);
+    return SetFileAttributesW(path, attributes);
+}
+
+struct AttributeCase {
+    const char* name;
+    DWORD earlier;
+    DWORD given;
+    friend void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReplacedOutputsAttributes : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(ReplacedOutputsAttributes, AreGivenToTheResultWithArchive)
+{
+    g_earlierAttributes = GetParam().earlier;
+    g_attributesSet.clear();
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("inchg.bin", {5, 5, 5});
+    {
+        const Replaced<&Win32Calls::GetFileAttributesW> get(EarlierOutputsAttributes);
+        const Replaced<&Win32Calls::SetFileAttributesW> set(AttributesSeen);
+        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
+    }
+    EXPECT_EQ(g_attributesSet, std::vector<DWORD>{GetParam().given});
+}
+
+constexpr DWORD kUsers = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    ReplacedOutputsAttributes,
+    ::testing::Values(
+        AttributeCase{"None", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+        AttributeCase{"Hidden", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+        AttributeCase{"System", FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        AttributeCase{"NotIndexed",
+                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE},
+        // What is not the user's stays the earlier output's own.
+        AttributeCase{"AllAndMore",
+                      kUsers | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY,
+                      kUsers | FILE_ATTRIBUTE_ARCHIVE}),
+    testing::CaseName());
+
+// --- An earlier output that the user may write but not delete, as an access list can say: Windows
+// refuses to replace it, and to open it for deletion. The result is written into it in place.
+
+bool IsEarlierOutput(LPCWSTR path)
+{
+    return std::wstring_view(path).ends_with(L"inchg.bin");
+}
+HANDLE WINAPI CreateWithoutDeletingTheOutput(LPCWSTR path,
+                                             DWORD access,
+                                             DWORD sharing,
+                                             LPSECURITY_ATTRIBUTES security,
+                                             DWORD disposition,
+                                             DWORD flags,
+                                             HANDLE model)
+{
+    if (IsEarlierOutput(path) && (access & DELETE) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path, access, sharing, security, disposition, flags, model);
+}
+BOOL WINAPI MoveWithoutDeletingTheOutput(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if (IsEarlierOutput(to)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return MoveFileExW(from, to, flags);
+}
+
+TEST(UndeletableOutput, IsWrittenInPlace)
+{
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("inchg.bin", {5, 5, 5});
+    const FileIdentity earlier = SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity();
+    {
+        const Replaced<&Win32Calls::CreateFileW> create(CreateWithoutDeletingTheOutput);
+        const Replaced<&Win32Calls::MoveFileExW> move(MoveWithoutDeletingTheOutput);
+        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
+    }
+    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    EXPECT_TRUE(SameFile(SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity(), earlier))
+        << "not the earlier output's own file";
     EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
 }
 
