@@ -342,6 +342,22 @@ TEST(Win32FileAccess, TextThatDoesNotConvertOpensNothing)
     EXPECT_EQ(NamesIn(dir.PathOf("")), before);
 }
 
+// The mark is read from the file that was opened: a path that leads to another file by now gives
+// none of that file's, but a mark that cannot be read.
+TEST(Win32FileAccess, MarkIsReadFromTheFileOpened)
+{
+    ScratchDir dir;
+    dir.Write("in.bin", {0x34, 0x12});
+    dir.Write("in.bin:Zone.Identifier", {'Z', '=', '3'});
+    dir.Write("other.bin", {1});
+    const FileIdentity input = SystemFileAccess().OpenForReading(dir.PathOf("in.bin"))->Identity();
+    const ZoneMark mark = SystemFileAccess().ZoneMarkOf(dir.PathOf("in.bin"), input);
+    EXPECT_EQ(mark.state, ZoneMark::State::Present);
+    EXPECT_EQ(mark.text, "Z=3");
+    EXPECT_EQ(SystemFileAccess().ZoneMarkOf(dir.PathOf("other.bin"), input).state,
+              ZoneMark::State::Unreadable);
+}
+
 // A path whose last part holds a colon names a stream of a file (on NTFS; Wine takes it for a file
 // of that name): it is no file to convert, and nothing is made, on the input or beside it.
 TEST(Win32FileAccess, StreamIsNoFileToConvert)

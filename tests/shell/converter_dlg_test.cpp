@@ -150,6 +150,49 @@ TEST(ConverterDialog, CloseStopsAReadThatBlocksJustAfterIt)
     EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
 }
 
+// Once the dialog has told Windows that the session may end, no write in place begins until Windows
+// has said whether it does: that answer stays true. Told that the session goes on, the conversion
+// goes on too.
+TEST(ConverterDialog, WriteInPlaceWaitsForTheSessionsEnd)
+{
+    ScratchDir dir;
+    dir.Write("in.bin", Bytes(std::size_t{1} << 20, 0x12));
+    dir.Write("inchg.bin", {5, 5, 5});
+    // A viewer of the earlier output, which shares it: it is written in place after a wait.
+    const HANDLE viewer = ::CreateFileA(dir.PathOf("inchg.bin").c_str(),
+                                        GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr,
+                                        OPEN_EXISTING,
+                                        0,
+                                        nullptr);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    {
+        RunningDialog dialog;
+        ASSERT_NE(dialog.Window(), nullptr) << "no dialog";
+        dialog.Convert(dir.PathOf("in.bin"));
+        // Under way once "Change" is disabled: a message sent earlier would come before the click.
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (::IsWindowEnabled(::GetDlgItem(dialog.Window(), IDC_CHANGE)) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DWORD_PTR mayEnd = FALSE;
+        ASSERT_TRUE(
+            ::SendMessageTimeoutW(dialog.Window(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &mayEnd));
+        EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE));
+        // Past the wait for the viewer, which takes 1.27 s.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{5, 5, 5})) << "written in place while the session may end";
+
+        ::SendMessageTimeoutW(dialog.Window(), WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, 5000, &mayEnd);
+        const HWND box = dialog.WaitForBox();
+        ASSERT_NE(box, nullptr) << "the conversion did not go on";
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    ::CloseHandle(viewer);
+    EXPECT_EQ(dir.Read("inchg.bin"), Bytes(std::size_t{1} << 20, 0x21));
+}
+
 // What the dialog tells Windows while it writes the output in place, which Wine only stubs: the
 // session's end is held up, with the reason shown, until the write has ended.
 std::vector<std::wstring> g_shutdownCalls;
