@@ -17,6 +17,7 @@
 
 #include "current_folder.h"
 #include "forwarding_file_access.h"
+#include "held_file.h"
 #include "long_path.h"
 #include "replaced_call.h"
 #include "scratch_dir.h"
@@ -33,25 +34,9 @@ template <auto Entry> using Replaced = testing::ReplacedCall<SystemCalls, Entry>
 using testing::Bytes;
 using testing::CurrentFolder;
 using testing::Extended;
+using testing::HeldFile;
 using testing::NamesIn;
 using testing::ScratchDir;
-
-// Another program holding a file open for reading: an editor or a backup tool that shares nothing,
-// or a viewer that lets others read and write it meanwhile.
-class HeldFile {
-public:
-    HeldFile(const std::string& path, DWORD sharing)
-        : m_handle(CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-    }
-    ~HeldFile() { CloseHandle(m_handle); }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    bool Held() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
 
 TEST(Win32FileAccess, FileHeldWithoutSharingDoesNotOpen)
 {

@@ -26,6 +26,27 @@ template <auto Entry> using Replaced = testing::ReplacedCall<SystemCalls, Entry>
 using testing::Bytes;
 using testing::ScratchDir;
 
+// "in.bin" converted over an earlier "inchg.bin", where the stand-ins of a test answer.
+class OverAnEarlierOutput {
+protected:
+    OverAnEarlierOutput()
+    {
+        dir.Write("in.bin", {0x34, 0x12});
+        dir.Write("inchg.bin", kEarlierOutput);
+    }
+    ConversionOutcome Convert() const { return ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()); }
+    // The output that the outcome says: the result, or the earlier output as it was; no temporary.
+    void ExpectOutputOf(ConversionOutcome outcome) const
+    {
+        const bool converted = outcome == ConversionOutcome::Converted;
+        EXPECT_EQ(dir.Read("inchg.bin"), converted ? Bytes({0x41, 0x23}) : kEarlierOutput);
+        EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+    }
+
+    static inline const Bytes kEarlierOutput{5, 5, 5};
+    ScratchDir dir;
+};
+
 // --- Windows without long paths: a plain path of 260 characters or more is refused, as a default
 // Windows 10 refuses it; only the \\?\ form reaches past.
 
@@ -132,22 +153,17 @@ BOOL WINAPI VolumeAsTold(HANDLE, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags,
     return TRUE;
 }
 
-class VolumeAnswer : public ::testing::TestWithParam<VolumeCase> {};
+class VolumeAnswer : public OverAnEarlierOutput, public ::testing::TestWithParam<VolumeCase> {};
 
 TEST_P(VolumeAnswer, NeverCostsAMark)
 {
     g_volume = GetParam();
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("inchg.bin", {5, 5, 5});
     {
         const Replaced<&Win32Calls::CreateFileW> create(CreateFailingOnMarks);
         const Replaced<&Win32Calls::GetVolumeInformationByHandleW> volume(VolumeAsTold);
-        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), g_volume.outcome);
+        EXPECT_EQ(Convert(), g_volume.outcome);
     }
-    const bool converted = g_volume.outcome == ConversionOutcome::Converted;
-    EXPECT_EQ(dir.Read("inchg.bin"), converted ? Bytes({0x41, 0x23}) : Bytes({5, 5, 5}));
-    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+    ExpectOutputOf(g_volume.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,17 +188,15 @@ ReadBrokenOffDisks(HANDLE file, LPVOID buffer, DWORD wanted, LPDWORD received, L
     return FALSE;
 }
 
-TEST(BrokenPipe, EndsOnlyAPipe)
+class BrokenPipe : public OverAnEarlierOutput, public ::testing::Test {};
+
+TEST_F(BrokenPipe, EndsOnlyAPipe)
 {
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("inchg.bin", {5, 5, 5});
     {
         const Replaced<&Win32Calls::ReadFile> read(ReadBrokenOffDisks);
-        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::ReadFailed);
+        EXPECT_EQ(Convert(), ConversionOutcome::ReadFailed);
     }
-    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{5, 5, 5}));
-    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+    ExpectOutputOf(ConversionOutcome::ReadFailed);
 }
 
 // --- A temporary that comes out of no use (read-only, as a share may force it): it goes again, and
@@ -198,17 +212,15 @@ BOOL WINAPI TemporariesReadOnly(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info)
     return TRUE;
 }
 
-TEST(UnusableTemporary, IsDeletedAgain)
+class UnusableTemporary : public OverAnEarlierOutput, public ::testing::Test {};
+
+TEST_F(UnusableTemporary, IsDeletedAgain)
 {
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("inchg.bin", {5, 5, 5});
     {
         const Replaced<&Win32Calls::GetFileInformationByHandle> info(TemporariesReadOnly);
-        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
+        EXPECT_EQ(Convert(), ConversionOutcome::Converted);
     }
-    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
-    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
+    ExpectOutputOf(ConversionOutcome::Converted);
 }
 
 // --- The attributes that a user sets on a file, which Windows keeps (Wine drops some and adds
@@ -236,19 +248,17 @@ struct AttributeCase {
     friend void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ReplacedOutputsAttributes : public ::testing::TestWithParam<AttributeCase> {};
+class ReplacedOutputsAttributes : public OverAnEarlierOutput,
+                                  public ::testing::TestWithParam<AttributeCase> {};
 
 TEST_P(ReplacedOutputsAttributes, AreGivenToTheResultWithArchive)
 {
     g_earlierAttributes = GetParam().earlier;
     g_attributesSet.clear();
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("inchg.bin", {5, 5, 5});
     {
         const Replaced<&Win32Calls::GetFileAttributesW> get(EarlierOutputsAttributes);
         const Replaced<&Win32Calls::SetFileAttributesW> set(AttributesSeen);
-        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
+        EXPECT_EQ(Convert(), ConversionOutcome::Converted);
     }
     EXPECT_EQ(g_attributesSet, std::vector<DWORD>{GetParam().given});
 }
@@ -301,21 +311,19 @@ BOOL WINAPI MoveWithoutDeletingTheOutput(LPCWSTR from, LPCWSTR to, DWORD flags)
     return MoveFileExW(from, to, flags);
 }
 
-TEST(UndeletableOutput, IsWrittenInPlace)
+class UndeletableOutput : public OverAnEarlierOutput, public ::testing::Test {};
+
+TEST_F(UndeletableOutput, IsWrittenInPlace)
 {
-    ScratchDir dir;
-    dir.Write("in.bin", {0x34, 0x12});
-    dir.Write("inchg.bin", {5, 5, 5});
     const FileIdentity earlier = SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity();
     {
         const Replaced<&Win32Calls::CreateFileW> create(CreateWithoutDeletingTheOutput);
         const Replaced<&Win32Calls::MoveFileExW> move(MoveWithoutDeletingTheOutput);
-        EXPECT_EQ(ConvertFile(dir.PathOf("in.bin"), {}, SystemFileAccess()), ConversionOutcome::Converted);
+        EXPECT_EQ(Convert(), ConversionOutcome::Converted);
     }
-    EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{0x41, 0x23}));
+    ExpectOutputOf(ConversionOutcome::Converted);
     EXPECT_TRUE(SameFile(SystemFileAccess().OpenForReading(dir.PathOf("inchg.bin"))->Identity(), earlier))
         << "not the earlier output's own file";
-    EXPECT_EQ(dir.Temporaries(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "case_name.h"
 #include "gui_test.h"
+#include "held_file.h"
 #include "linux_side.h"
 #include "under_wine.h"
 
@@ -378,14 +379,7 @@ struct ViewerCase {
     friend void PrintTo(const ViewerCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ClosedWhileWaitingForTheViewer : public GuiTest, public ::testing::WithParamInterface<ViewerCase> {
-protected:
-    void TearDown() override
-    {
-        if (viewer != INVALID_HANDLE_VALUE) ::CloseHandle(viewer);
-    }
-    HANDLE viewer = INVALID_HANDLE_VALUE;
-};
+class ClosedWhileWaitingForTheViewer : public GuiTest, public ::testing::WithParamInterface<ViewerCase> {};
 
 TEST_P(ClosedWhileWaitingForTheViewer, StopsBeforeTheOutputIsTouched)
 {
@@ -394,14 +388,8 @@ TEST_P(ClosedWhileWaitingForTheViewer, StopsBeforeTheOutputIsTouched)
     constexpr std::chrono::milliseconds inTheLastPause{950};
     ASSERT_TRUE(MakeSparseFile(PathOf("in.bin"), std::uintmax_t{1} << 20));
     WriteBytes(PathOf("inchg.bin"), {1, 2, 3});
-    viewer = ::CreateFileA(PathOf("inchg.bin").c_str(),
-                           GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr,
-                           OPEN_EXISTING,
-                           0,
-                           nullptr);
-    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    const testing::HeldFile viewer(PathOf("inchg.bin"), testing::kViewersSharing);
+    ASSERT_TRUE(viewer.Held());
     StartProgram();
     app.SetFieldText(PathOf("in.bin"));
     app.Click(kChangeId);

@@ -6,12 +6,14 @@
 #include "case_name.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "blocking_calls.h"
 #include "conversion_worker.h"
+#include "held_file.h"
 #include "scratch_dir.h"
 
 // A stop reaches a call of the conversion through a cancel only where the call is a read or write
@@ -23,6 +25,7 @@ namespace {
 using quorvane::ConversionOutcome;
 using quorvane::testing::BlockingCalls;
 using quorvane::testing::Bytes;
+using quorvane::testing::HeldFile;
 using quorvane::testing::ScratchDir;
 
 struct CancelCase {
@@ -43,16 +46,10 @@ TEST_P(CancelledCall, OnlyAReadOrWriteOfTheTemporary)
     ScratchDir dir;
     dir.Write("in.bin", Bytes(std::size_t{1} << 20, 0x12));
     dir.Write("inchg.bin", {5, 5, 5});
-    HANDLE viewer = INVALID_HANDLE_VALUE;
+    std::optional<HeldFile> viewer;
     if (c.viewer) {
-        viewer = ::CreateFileA(dir.PathOf("inchg.bin").c_str(),
-                               GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr,
-                               OPEN_EXISTING,
-                               0,
-                               nullptr);
-        ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+        viewer.emplace(dir.PathOf("inchg.bin"), quorvane::testing::kViewersSharing);
+        ASSERT_TRUE(viewer->Held());
     }
     const HWND window =
         ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -77,7 +74,7 @@ TEST_P(CancelledCall, OnlyAReadOrWriteOfTheTemporary)
     ASSERT_TRUE(::PeekMessageW(&ended, window, WM_CONVERSION_ENDED, WM_CONVERSION_ENDED, PM_REMOVE));
     EXPECT_EQ(static_cast<ConversionOutcome>(ended.wParam), c.outcome);
     ::DestroyWindow(window);
-    if (viewer != INVALID_HANDLE_VALUE) ::CloseHandle(viewer);
+    viewer.reset();
     if (c.outcome != ConversionOutcome::Converted) {
         EXPECT_EQ(dir.Read("inchg.bin"), (Bytes{5, 5, 5}));
     }

@@ -12,6 +12,7 @@
 
 #include "blocking_calls.h"
 #include "converter_dlg.h"
+#include "held_file.h"
 #include "replaced_call.h"
 #include "resource.h"
 #include "scratch_dir.h"
@@ -24,6 +25,7 @@ namespace {
 
 using quorvane::testing::BlockingCalls;
 using quorvane::testing::Bytes;
+using quorvane::testing::HeldFile;
 using quorvane::testing::ScratchDir;
 
 constexpr std::chrono::seconds kPatience{30};
@@ -158,16 +160,10 @@ TEST(ConverterDialog, WriteInPlaceWaitsForTheSessionsEnd)
     ScratchDir dir;
     dir.Write("in.bin", Bytes(std::size_t{1} << 20, 0x12));
     dir.Write("inchg.bin", {5, 5, 5});
-    // A viewer of the earlier output, which shares it: it is written in place after a wait.
-    const HANDLE viewer = ::CreateFileA(dir.PathOf("inchg.bin").c_str(),
-                                        GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr,
-                                        OPEN_EXISTING,
-                                        0,
-                                        nullptr);
-    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
     {
+        // A viewer of the earlier output, which shares it: it is written in place after a wait.
+        const HeldFile viewer(dir.PathOf("inchg.bin"), quorvane::testing::kViewersSharing);
+        ASSERT_TRUE(viewer.Held());
         RunningDialog dialog;
         ASSERT_NE(dialog.Window(), nullptr) << "no dialog";
         dialog.Convert(dir.PathOf("in.bin"));
@@ -189,7 +185,6 @@ TEST(ConverterDialog, WriteInPlaceWaitsForTheSessionsEnd)
         ASSERT_NE(box, nullptr) << "the conversion did not go on";
         ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
-    ::CloseHandle(viewer);
     EXPECT_EQ(dir.Read("inchg.bin"), Bytes(std::size_t{1} << 20, 0x21));
 }
 
@@ -214,19 +209,13 @@ TEST(ConverterDialog, HoldsTheSessionsEndUpWhileWritingInPlace)
     ScratchDir dir;
     dir.Write("in.bin", Bytes(std::size_t{1} << 20, 0x12));
     dir.Write("inchg.bin", {5, 5, 5});
-    const HANDLE viewer = ::CreateFileA(dir.PathOf("inchg.bin").c_str(),
-                                        GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr,
-                                        OPEN_EXISTING,
-                                        0,
-                                        nullptr);
-    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
     const quorvane::testing::ReplacedCall<AfxSystemCalls, &AfxWin32Calls::ShutdownBlockReasonCreate> create(
         ReasonCreated);
     const quorvane::testing::ReplacedCall<AfxSystemCalls, &AfxWin32Calls::ShutdownBlockReasonDestroy> destroy(
         ReasonDestroyed);
     {
+        const HeldFile viewer(dir.PathOf("inchg.bin"), quorvane::testing::kViewersSharing);
+        ASSERT_TRUE(viewer.Held());
         RunningDialog dialog;
         ASSERT_NE(dialog.Window(), nullptr) << "no dialog";
         const BlockingCalls calls;
@@ -250,7 +239,6 @@ TEST(ConverterDialog, HoldsTheSessionsEndUpWhileWritingInPlace)
         EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE)) << "the session's end is still held up";
         ::SendMessageTimeoutW(dialog.Window(), WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, 5000, &mayEnd);
     }
-    ::CloseHandle(viewer);
     const std::string output = dir.PathOf("inchg.bin");
     const std::wstring reason =
         L"Finishing " + std::wstring(output.begin(), output.end()) + L": stopping now would leave it cut";
