@@ -4,6 +4,8 @@
 //
 //   quorvane_bench DIRECTORY        prints the table; its files are made and removed in DIRECTORY
 //   quorvane_bench --convert FILE   one watched conversion and nothing else, to measure its peak memory
+//   quorvane_bench --blocks FILE    one round of the block sizes on FILE, for scripts/bench.sh, which
+//                                   takes turns between such rounds and a native copy
 
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "block_pass.h"
 #include "output_naming.h"
-#include "plain_copy.h"
 #include "sample_file.h"
 #include "timing.h"
 #include "watching_caller.h"
@@ -23,6 +25,9 @@ namespace quorvane::bench {
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::size_t kKiB = 1024;
+// The block sizes from which the conversion's was chosen.
+constexpr std::size_t kBlockSizes[] = {64 * kKiB, 256 * kKiB, 1024 * kKiB, 2048 * kKiB, 4096 * kKiB};
 constexpr std::uint64_t kSizes[] = {1 * kMiB, 4 * kMiB, 16 * kMiB, 64 * kMiB, 256 * kMiB, 1024 * kMiB};
 constexpr int kRuns = 9;
 // Word at a time, 1 GiB would take minutes per run, and its speed does not depend on the size.
@@ -53,7 +58,7 @@ bool ConvertWatchedBeside(const std::string& input, const std::string&)
 
 bool CopyThroughSystem(const std::string& input, const std::string& output)
 {
-    return CopyPlain(input, output, SystemFileAccess());
+    return PassBlocks(input, output, SystemFileAccess(), kConversionBlockSize, BlockWork::Copy);
 }
 
 // Whether each run meets an earlier output of the same size: the conversion then replaces it, and
@@ -226,6 +231,38 @@ int RunTable(const std::string& directory)
     return 0;
 }
 
+// One run of the conversion's loop at each block size, then one of ConvertFile itself, each writing a
+// new file, removed at once. One line per run: the block size in KiB (for ConvertFile, "convert"
+// before it) and the seconds taken.
+int RunBlocks(const std::string& input)
+{
+    const std::string output = input + ".pass";
+    for (const std::size_t blockSize : kBlockSizes) {
+        double seconds = 0;
+        const bool passed = TimeOnce(
+            [&] { return PassBlocks(input, output, SystemFileAccess(), blockSize, BlockWork::Rotate); },
+            seconds);
+        std::remove(output.c_str());
+        if (!passed) {
+            std::fprintf(stderr,
+                         "quorvane_bench: the pass at %zu KiB failed on %s\n",
+                         blockSize / kKiB,
+                         input.c_str());
+            return 1;
+        }
+        std::printf("%zu %.6f\n", blockSize / kKiB, seconds);
+    }
+    double seconds = 0;
+    const bool converted = TimeOnce([&] { return Convert(input); }, seconds);
+    std::remove(DeriveOutputPath(input, LeadByteSet{}).c_str());
+    if (!converted) {
+        std::fprintf(stderr, "quorvane_bench: the conversion of %s failed\n", input.c_str());
+        return 1;
+    }
+    std::printf("convert %zu %.6f\n", kConversionBlockSize / kKiB, seconds);
+    return 0;
+}
+
 }  // namespace
 }  // namespace quorvane::bench
 
@@ -234,6 +271,9 @@ int main(int argc, char** argv)
     using namespace quorvane::bench;
     if (argc == 2) return RunTable(argv[1]);
     if (argc == 3 && std::string_view(argv[1]) == "--convert") return ConvertWatched(argv[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE\n");
+    if (argc == 3 && std::string_view(argv[1]) == "--blocks") return RunBlocks(argv[2]);
+    std::fprintf(
+        stderr,
+        "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE | quorvane_bench --blocks FILE\n");
     return 2;
 }
