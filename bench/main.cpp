@@ -4,11 +4,14 @@
 //
 //   quorvane_bench DIRECTORY        prints the table; its files are made and removed in DIRECTORY
 //   quorvane_bench --convert FILE   one watched conversion and nothing else, to measure its peak memory
-//   quorvane_bench --blocks FILE    one round of the block sizes on FILE, for scripts/bench.sh, which
+//   quorvane_bench --blocks FILE [ROUND]
+//                                   one round of the block sizes on FILE, for scripts/bench.sh, which
 //                                   takes turns between such rounds and a native copy
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -231,35 +234,53 @@ int RunTable(const std::string& directory)
     return 0;
 }
 
-// One run of the conversion's loop at each block size, then one of ConvertFile itself, each writing a
-// new file, removed at once. One line per run: the block size in KiB (for ConvertFile, "convert"
-// before it) and the seconds taken.
-int RunBlocks(const std::string& input)
+// Times one run of the conversion's loop at a block size, or of ConvertFile itself (block size 0),
+// writing a new file, removed at once, and prints the block size in KiB (for ConvertFile, "convert"
+// before its own) and the seconds taken.
+bool TimeRun(const std::string& input, std::size_t blockSize)
 {
-    const std::string output = input + ".pass";
-    for (const std::size_t blockSize : kBlockSizes) {
-        double seconds = 0;
-        const bool passed = TimeOnce(
-            [&] { return PassBlocks(input, output, SystemFileAccess(), blockSize, BlockWork::Rotate); },
-            seconds);
-        std::remove(output.c_str());
-        if (!passed) {
-            std::fprintf(stderr,
-                         "quorvane_bench: the pass at %zu KiB failed on %s\n",
-                         blockSize / kKiB,
-                         input.c_str());
-            return 1;
-        }
+    const std::string output = blockSize == 0 ? DeriveOutputPath(input, LeadByteSet{}) : input + ".pass";
+    double seconds = 0;
+    const bool succeeded = TimeOnce(
+        [&] {
+            return blockSize == 0
+                ? Convert(input)
+                : PassBlocks(input, output, SystemFileAccess(), blockSize, BlockWork::Rotate);
+        },
+        seconds);
+    std::remove(output.c_str());
+    if (!succeeded) {
+        std::fprintf(
+            stderr, "quorvane_bench: a run at %zu KiB failed on %s\n", blockSize / kKiB, input.c_str());
+        return false;
+    }
+    if (blockSize == 0) {
+        std::printf("convert %zu %.6f\n", kConversionBlockSize / kKiB, seconds);
+    } else {
         std::printf("%zu %.6f\n", blockSize / kKiB, seconds);
     }
-    double seconds = 0;
-    const bool converted = TimeOnce([&] { return Convert(input); }, seconds);
-    std::remove(DeriveOutputPath(input, LeadByteSet{}).c_str());
-    if (!converted) {
-        std::fprintf(stderr, "quorvane_bench: the conversion of %s failed\n", input.c_str());
+    return true;
+}
+
+// One run of the conversion's loop at each block size and one of ConvertFile, after an untimed pass.
+// A virtual machine may give memory freed for a while back to its host, and a large write then waits
+// for the host to give it back: the pass puts the first timed run just after another, as every other
+// run is. Each round starts one run further on, so that over the rounds each run takes each place in
+// the order, and what the host does a while after a large file is freed falls on each alike.
+int RunBlocks(const std::string& input, unsigned round)
+{
+    const std::string output = input + ".pass";
+    const bool warmed = PassBlocks(input, output, SystemFileAccess(), kConversionBlockSize, BlockWork::Copy);
+    std::remove(output.c_str());
+    if (!warmed) {
+        std::fprintf(stderr, "quorvane_bench: the untimed pass failed on %s\n", input.c_str());
         return 1;
     }
-    std::printf("convert %zu %.6f\n", kConversionBlockSize / kKiB, seconds);
+    std::vector<std::size_t> runs(std::begin(kBlockSizes), std::end(kBlockSizes));
+    runs.push_back(0);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!TimeRun(input, runs[(round + i) % runs.size()])) return 1;
+    }
     return 0;
 }
 
@@ -271,9 +292,10 @@ int main(int argc, char** argv)
     using namespace quorvane::bench;
     if (argc == 2) return RunTable(argv[1]);
     if (argc == 3 && std::string_view(argv[1]) == "--convert") return ConvertWatched(argv[2]) ? 0 : 1;
-    if (argc == 3 && std::string_view(argv[1]) == "--blocks") return RunBlocks(argv[2]);
-    std::fprintf(
-        stderr,
-        "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE | quorvane_bench --blocks FILE\n");
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--blocks")
+        return RunBlocks(argv[2], argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0);
+    std::fprintf(stderr,
+                 "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE | quorvane_bench --blocks "
+                 "FILE [ROUND]\n");
     return 2;
 }

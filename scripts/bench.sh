@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 before=
 if [ "${1:-}" = --before ]; then before=${2:?bench.sh: --before needs a revision}; fi
 # The click-to-box timer needs a display; one for the whole run, rather than one for each of its turns.
-if [ -z "${DISPLAY:-}" ]; then exec scripts/with-display "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec scripts/with-display bash scripts/bench.sh "$@"; fi
 
 scripts/install-deps.sh
 
@@ -64,8 +64,12 @@ fi
 windows_path() { echo "Z:${1//\//\\}"; }
 # The middle one of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# The anchor: native dd copying a file into a new one, in seconds as dd itself reports them.
+# The anchor: native dd copying a file into a new one, in seconds as dd itself reports them. On a
+# virtual machine that gives memory freed for about two seconds back to its host, the first large
+# write after a pause waits about a second for it: an untimed copy first, as each timed run of the
+# conversion has one just before it.
 dd_seconds() {
+  dd if="$1" of="$work/dd.bin" bs=1M 2>/dev/null
   rm -f "$work/dd.bin"
   LC_ALL=C dd if="$1" of="$work/dd.bin" bs=1M 2>&1 >/dev/null | sed -n 's/.* copied, \([0-9.e+-]*\) s,.*/\1/p'
   rm -f "$work/dd.bin"
@@ -76,24 +80,31 @@ record() { echo "$1 $2" >>"$times"; }
 median_of() { awk -v what="$1" '$1 == what { print $2 }' "$times" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-rounds=9
+# A multiple of the runs in a round, each of which starts one further on.
+rounds=12
 places=(native "${editions[@]}")
 head -c $((512 << 20)) /dev/urandom >"$work/blocks.bin"
 # One round of the conversion's loop at each block size, and of ConvertFile itself: "KiB seconds".
 blocks_round() {
   if [ "$1" = native ]; then
-    build/bench/bench/quorvane_bench --blocks "$work/blocks.bin"
+    build/bench/bench/quorvane_bench --blocks "$work/blocks.bin" "$2"
   else
-    scripts/wine-run "build/windows-$1/bench/quorvane_bench.exe" --blocks "$(windows_path "$work/blocks.bin")" |
+    scripts/wine-run "build/windows-$1/bench/quorvane_bench.exe" --blocks "$(windows_path "$work/blocks.bin")" "$2" |
       tr -d '\r'
   fi
 }
 # Each place takes turns with dd, and the places with each other, so that a disturbance of the
-# machine falls on all of them alike; the first round warms up.
+# machine falls on all of them alike; dd goes first in one round and last in the next, so that
+# neither always follows the other. The first round warms up.
 for round in $(seq 0 $rounds); do
   for place in "${places[@]}"; do
-    anchor=$(dd_seconds "$work/blocks.bin")
-    passes=$(blocks_round "$place")
+    if ((round % 2 == 0)); then
+      anchor=$(dd_seconds "$work/blocks.bin")
+      passes=$(blocks_round "$place" "$round")
+    else
+      passes=$(blocks_round "$place" "$round")
+      anchor=$(dd_seconds "$work/blocks.bin")
+    fi
     [ "$round" -gt 0 ] || continue
     record "$place/dd" "$anchor"
     while read -r kib seconds rest; do
@@ -140,6 +151,7 @@ echo "16 MiB file: $small KiB; 1 GiB file: $large KiB; difference $((large - sma
 click_rounds=7
 head -c $((512 << 20)) /dev/urandom >"$work/click.bin"
 printf '\x12\x34' >"$work/tiny.bin"
+declare -A results
 # One click-to-box round on one input, each program once after a warm-up: one median in ms a line.
 click_round() {
   local edition=$1 input=$2 programs
@@ -151,19 +163,21 @@ click_round() {
 }
 builds=(now)
 [ -z "$before" ] || builds+=(before)
+# Each edition takes turns with dd as above; the 2-byte run goes just before the large one.
 for round in $(seq 0 $click_rounds); do
-  anchor=$(dd_seconds "$work/click.bin")
-  [ "$round" -eq 0 ] || record click/dd "$(awk -v s="$anchor" 'BEGIN { print s * 1000 }')"
   for edition in "${editions[@]}"; do
+    if ((round % 2 == 0)); then anchor=$(dd_seconds "$work/click.bin"); fi
+    for input in tiny click; do results[$input]=$(click_round "$edition" "$work/$input.bin"); done
+    if ((round % 2 == 1)); then anchor=$(dd_seconds "$work/click.bin"); fi
+    [ "$round" -gt 0 ] || continue
+    record "$edition/click-dd" "$(awk -v s="$anchor" 'BEGIN { print s * 1000 }')"
     for input in tiny click; do
-      results=$(click_round "$edition" "$work/$input.bin")
-      [ "$round" -gt 0 ] || continue
       build=0
       while read -r ms peak; do
         record "$edition/${builds[build]}/$input" "$ms"
         record "$edition/${builds[build]}/peak" "$peak"
         build=$((build + 1))
-      done <<<"$results"
+      done <<<"${results[$input]}"
     done
   done
 done
@@ -171,10 +185,11 @@ rm -f "$work/click.bin" "$work/tiny.bin"
 
 echo
 echo "== quorvane.exe under Wine, from \"Change\" to the message box: a 512 MiB file less a 2-byte one,"
-echo "   against native dd bs=1M into a new file; median of $click_rounds rounds, taking turns with dd; ms"
-anchor=$(median_of click/dd)
+echo "   against native dd bs=1M into a new file; median of $click_rounds rounds, each edition taking turns"
+echo "   with dd; ms"
 printf '%-16s %10s %10s %10s %10s %8s %18s\n' edition '512 MiB' '2 bytes' net 'dd bs=1M' net/dd 'peak working set'
 for edition in "${editions[@]}"; do
+  anchor=$(median_of "$edition/click-dd")
   for build in "${builds[@]}"; do
     large=$(median_of "$edition/$build/click") tiny=$(median_of "$edition/$build/tiny")
     net=$(awk -v a="$large" -v b="$tiny" 'BEGIN { print a - b }')
