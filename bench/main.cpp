@@ -5,8 +5,8 @@
 //   quorvane_bench DIRECTORY        prints the table; its files are made and removed in DIRECTORY
 //   quorvane_bench --convert FILE   one watched conversion and nothing else, to measure its peak memory
 //   quorvane_bench --blocks FILE [ROUND]
-//                                   one round of the block sizes on FILE, for scripts/bench.sh, which
-//                                   takes turns between such rounds and a native copy
+//                                   one round of the block sizes on FILE, its order turned by ROUND, for
+//                                   scripts/bench.sh, which takes turns between rounds and a native copy
 
 #include <cstdint>
 #include <cstdio>
@@ -249,16 +249,13 @@ bool TimeRun(const std::string& input, std::size_t blockSize)
         },
         seconds);
     std::remove(output.c_str());
+    const std::string what = blockSize == 0 ? "convert " + std::to_string(kConversionBlockSize / kKiB)
+                                            : std::to_string(blockSize / kKiB);
     if (!succeeded) {
-        std::fprintf(
-            stderr, "quorvane_bench: a run at %zu KiB failed on %s\n", blockSize / kKiB, input.c_str());
+        std::fprintf(stderr, "quorvane_bench: the run \"%s\" failed on %s\n", what.c_str(), input.c_str());
         return false;
     }
-    if (blockSize == 0) {
-        std::printf("convert %zu %.6f\n", kConversionBlockSize / kKiB, seconds);
-    } else {
-        std::printf("%zu %.6f\n", blockSize / kKiB, seconds);
-    }
+    std::printf("%s %.6f\n", what.c_str(), seconds);
     return true;
 }
 
