@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Measures the conversion's speed against a plain copy and the word-at-a-time design, natively and
-# under Wine for each Windows edition this machine can run, then its peak memory on a 16 MiB and a
-# 1 GiB file (natively). Then it holds the conversion against the machine's own best copy, native
-# `dd bs=1M` into a new file, taking turns with it: the conversion's loop at each block size on a
-# 512 MiB file, natively and in each edition, and quorvane.exe as its user meets it, the time from
-# "Change" to the message box on a 512 MiB file less that on a 2-byte one, with the program's peak
-# memory. Needs up to 4 GiB of free space in the temporary directory; everything made there is
-# removed.
+# under Wine for each Windows edition this machine can run. Then it holds the conversion against the
+# machine's own best copy, native `dd bs=1M` into a new file, taking turns with it: first the
+# conversion's loop at each block size on a 512 MiB file, natively and in each edition; then, after
+# the peak memory of a conversion of a 16 MiB and of a 1 GiB file (natively), quorvane.exe as its
+# user meets it, the time from "Change" to the message box on a 512 MiB file less that on a 2-byte
+# one, with the program's peak memory. Needs up to 4 GiB of free space in the temporary directory;
+# everything made there is removed.
 #
 #   scripts/bench.sh [--before REVISION]
 #
