@@ -2,7 +2,10 @@
 // with the program's peak memory. Several programs given (the build before a change and after it,
 // say) take turns, so that a disturbance of the machine falls on all of them alike.
 //
-//   quorvane_click_to_box INPUT PROGRAM...
+//   quorvane_click_to_box [--rounds N] INPUT PROGRAM...
+//
+// N rounds (5 unless given) after one warm-up; scripts/bench.sh asks for one at a time, to take
+// turns with a native copy and with a 2-byte input.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,7 +25,7 @@
 namespace quorvane::bench {
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kDefaultRounds = 5;
 constexpr int kChangeId = 1002;
 constexpr int kFileNameId = 1000;
 
@@ -127,21 +131,28 @@ std::wstring OutputOf(const std::wstring& input)
 int wmain(int argc, wchar_t** argv)
 {
     using namespace quorvane::bench;
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: quorvane_click_to_box INPUT PROGRAM...\n");
+    int rounds = kDefaultRounds;
+    if (argc >= 3 && std::wstring_view(argv[1]) == L"--rounds") {
+        rounds = _wtoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc < 3 || rounds < 1) {
+        std::fprintf(stderr, "usage: quorvane_click_to_box [--rounds N] INPUT PROGRAM...\n");
         return 2;
     }
     const std::wstring input = argv[1];
+    wchar_t** const programs = argv + 2;
     std::vector<std::vector<double>> seconds(static_cast<std::size_t>(argc - 2));
     std::vector<SIZE_T> peaks(seconds.size());
     // One warm-up round, then the timed ones.
-    for (int round = 0; round <= kRuns; ++round) {
+    for (int round = 0; round <= rounds; ++round) {
         for (std::size_t program = 0; program < seconds.size(); ++program) {
-            const std::optional<Run> run = RunOnce(argv[program + 2], input);
+            const std::optional<Run> run = RunOnce(programs[program], input);
             ::DeleteFileW(OutputOf(input).c_str());
             if (!run) {
                 std::fprintf(
-                    stderr, "quorvane_click_to_box: run %d of %ls failed\n", round, argv[program + 2]);
+                    stderr, "quorvane_click_to_box: run %d of %ls failed\n", round, programs[program]);
                 return 1;
             }
             if (round == 0) continue;
@@ -150,11 +161,11 @@ int wmain(int argc, wchar_t** argv)
         }
     }
     for (std::size_t program = 0; program < seconds.size(); ++program) {
-        std::printf("%ls: click to box median %.0f ms of %d (",
-                    argv[program + 2],
+        std::printf("%ls: click to box median %.1f ms of %d (",
+                    programs[program],
                     Median(seconds[program]) * 1000,
-                    kRuns);
-        for (const double s : seconds[program]) std::printf(" %.0f", s * 1000);
+                    rounds);
+        for (const double s : seconds[program]) std::printf(" %.1f", s * 1000);
         std::printf(" ), peak working set %llu KiB\n",
                     static_cast<unsigned long long>(peaks[program] / 1024));
     }

@@ -4,15 +4,20 @@
 //
 //   quorvane_bench DIRECTORY        prints the table; its files are made and removed in DIRECTORY
 //   quorvane_bench --convert FILE   one watched conversion and nothing else, to measure its peak memory
+//   quorvane_bench --blocks FILE [ROUND]
+//                                   one round of the block sizes on FILE, its order turned by ROUND, for
+//                                   scripts/bench.sh, which takes turns between rounds and a native copy
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "block_pass.h"
 #include "output_naming.h"
-#include "plain_copy.h"
 #include "sample_file.h"
 #include "timing.h"
 #include "watching_caller.h"
@@ -23,6 +28,9 @@ namespace quorvane::bench {
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::size_t kKiB = 1024;
+// The block sizes from which the conversion's was chosen.
+constexpr std::size_t kBlockSizes[] = {64 * kKiB, 256 * kKiB, 1024 * kKiB, 2048 * kKiB, 4096 * kKiB};
 constexpr std::uint64_t kSizes[] = {1 * kMiB, 4 * kMiB, 16 * kMiB, 64 * kMiB, 256 * kMiB, 1024 * kMiB};
 constexpr int kRuns = 9;
 // Word at a time, 1 GiB would take minutes per run, and its speed does not depend on the size.
@@ -53,7 +61,7 @@ bool ConvertWatchedBeside(const std::string& input, const std::string&)
 
 bool CopyThroughSystem(const std::string& input, const std::string& output)
 {
-    return CopyPlain(input, output, SystemFileAccess());
+    return PassBlocks(input, output, SystemFileAccess(), kConversionBlockSize, BlockWork::Copy);
 }
 
 // Whether each run meets an earlier output of the same size: the conversion then replaces it, and
@@ -226,6 +234,53 @@ int RunTable(const std::string& directory)
     return 0;
 }
 
+// Times one run of the conversion's loop at a block size, or of ConvertFile itself (block size 0),
+// writing a new file, removed at once, and prints the block size in KiB (for ConvertFile, "convert"
+// before its own) and the seconds taken.
+bool TimeRun(const std::string& input, std::size_t blockSize)
+{
+    const std::string output = blockSize == 0 ? DeriveOutputPath(input, LeadByteSet{}) : input + ".pass";
+    double seconds = 0;
+    const bool succeeded = TimeOnce(
+        [&] {
+            return blockSize == 0
+                ? Convert(input)
+                : PassBlocks(input, output, SystemFileAccess(), blockSize, BlockWork::Rotate);
+        },
+        seconds);
+    std::remove(output.c_str());
+    const std::string what = blockSize == 0 ? "convert " + std::to_string(kConversionBlockSize / kKiB)
+                                            : std::to_string(blockSize / kKiB);
+    if (!succeeded) {
+        std::fprintf(stderr, "quorvane_bench: the run \"%s\" failed on %s\n", what.c_str(), input.c_str());
+        return false;
+    }
+    std::printf("%s %.6f\n", what.c_str(), seconds);
+    return true;
+}
+
+// One run of the conversion's loop at each block size and one of ConvertFile, after an untimed pass.
+// A virtual machine may give memory freed for a while back to its host, and a large write then waits
+// for the host to give it back: the pass puts the first timed run just after another, as every other
+// run is. Each round starts one run further on, so that over the rounds each run takes each place in
+// the order, and what the host does a while after a large file is freed falls on each alike.
+int RunBlocks(const std::string& input, unsigned round)
+{
+    const std::string output = input + ".pass";
+    const bool warmed = PassBlocks(input, output, SystemFileAccess(), kConversionBlockSize, BlockWork::Copy);
+    std::remove(output.c_str());
+    if (!warmed) {
+        std::fprintf(stderr, "quorvane_bench: the untimed pass failed on %s\n", input.c_str());
+        return 1;
+    }
+    std::vector<std::size_t> runs(std::begin(kBlockSizes), std::end(kBlockSizes));
+    runs.push_back(0);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!TimeRun(input, runs[(round + i) % runs.size()])) return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace quorvane::bench
 
@@ -234,6 +289,10 @@ int main(int argc, char** argv)
     using namespace quorvane::bench;
     if (argc == 2) return RunTable(argv[1]);
     if (argc == 3 && std::string_view(argv[1]) == "--convert") return ConvertWatched(argv[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE\n");
+    if ((argc == 3 || argc == 4) && std::string_view(argv[1]) == "--blocks")
+        return RunBlocks(argv[2], argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0);
+    std::fprintf(stderr,
+                 "usage: quorvane_bench DIRECTORY | quorvane_bench --convert FILE | quorvane_bench --blocks "
+                 "FILE [ROUND]\n");
     return 2;
 }

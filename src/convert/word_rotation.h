@@ -22,7 +22,8 @@ enum class ConversionOutcome {
 
 // The conversion reads and writes in blocks of this size: large enough that the system sees few, long
 // transfers, small enough that a block stays in the processor's cache from its reading through its
-// rotation to its writing; fixed, so memory does not grow with the file.
+// rotation to its writing; fixed, so memory does not grow with the file. Of 64 KiB to 4 MiB, it timed
+// fastest natively and under Wine in both editions (docs/performance.md).
 constexpr std::size_t kConversionBlockSize = std::size_t{1} << 18;
 
 // The text the user is shown for an outcome.

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Table,
 
 TEST_F(ConvertFileTest, FilesLargerThanOneBlockMatchTheWordRule)
 {
-    const Bytes input = RandomBytes((std::size_t{5} << 20) / 2 + 3, 1);
+    // Ten blocks and a part one that ends in a lone byte.
+    const Bytes input = RandomBytes(10 * kConversionBlockSize + 3, 1);
     m_dir.Write("big.dat", input);
     ASSERT_EQ(Convert("big.dat"), ConversionOutcome::Converted);
     EXPECT_EQ(m_dir.Read("bigchg.dat"), testing::RotatedWords(input));

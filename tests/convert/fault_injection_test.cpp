@@ -386,7 +386,7 @@ class FaultInjection : public ::testing::TestWithParam<FaultCase> {};
 // Larger than one block, so that there are later reads and writes to fail.
 Bytes Input()
 {
-    Bytes bytes((std::size_t{3} << 20) / 2 + 1);
+    Bytes bytes(6 * kConversionBlockSize + 1);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     return bytes;
 }

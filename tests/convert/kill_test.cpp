@@ -10,6 +10,7 @@
 #include "child_process.h"
 #include "scratch_dir.h"
 #include "under_wine.h"
+#include "word_rotation.h"
 
 namespace quorvane {
 namespace {
@@ -21,7 +22,7 @@ using testing::ScratchDir;
 // Only there to end a hung wait; no test depends on how fast anything is.
 constexpr std::chrono::seconds kLimit{60};
 // Eight blocks, each written after this pause: the conversion takes long enough to be caught.
-constexpr std::size_t kInputSize = std::size_t{2} << 20;
+constexpr std::size_t kInputSize = 8 * kConversionBlockSize;
 constexpr auto kPausePerWrite = std::chrono::milliseconds(200);
 
 // Windows removes the temporary, which is due for removal until it is complete, however its program

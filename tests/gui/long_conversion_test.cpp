@@ -5,6 +5,7 @@
 #include "held_file.h"
 #include "linux_side.h"
 #include "under_wine.h"
+#include "word_rotation.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -24,7 +25,7 @@ constexpr std::chrono::milliseconds kFastPoll{20};
 // The bar's range, and the size of the conversion's reads: the bar may run ahead of the output
 // written by no more than one of them.
 constexpr std::uintmax_t kRange = 1000;
-constexpr std::uintmax_t kBlock = std::uintmax_t{1} << 18;
+constexpr std::uintmax_t kBlock = kConversionBlockSize;
 
 // Another program asking the dialog whether it answers, as Windows does before it calls a window
 // "Not Responding": a message every 100 ms, each given up after 500 ms.
