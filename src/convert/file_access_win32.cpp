@@ -27,8 +27,8 @@ struct FileIdInformation {
 };
 constexpr auto kFileIdInformationClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
 
-// The path in UTF-8, which holds any path, unlike the ANSI code page.
-std::string FinalPathOf(HANDLE handle)
+// The path that the system resolved for an open file, links and all; nothing where it tells none.
+std::optional<std::wstring> ResolvedPathOf(HANDLE handle)
 {
     std::wstring path(MAX_PATH, L'\0');
     DWORD length =
@@ -38,11 +38,20 @@ std::string FinalPathOf(HANDLE handle)
         length =
             SystemCalls().GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
     }
-    if (length == 0 || length >= path.size()) return {};
-    const int wideLength = static_cast<int>(length);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, path.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (length == 0 || length >= path.size()) return std::nullopt;
+    path.resize(length);
+    return path;
+}
+
+// The resolved path in UTF-8, which holds any path, unlike the ANSI code page.
+std::string FinalPathOf(HANDLE handle)
+{
+    const std::optional<std::wstring> path = ResolvedPathOf(handle);
+    if (!path) return {};
+    const int wideLength = static_cast<int>(path->size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, path->data(), wideLength, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.data(), wideLength, text.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, path->data(), wideLength, text.data(), size, nullptr, nullptr);
     return text;
 }
 
@@ -225,20 +234,12 @@ constexpr DWORD kKeptAttributes =
 // Where Windows keeps the mark of a file's origin: beside the file that the handle has open, by the
 // path that the system resolved for it, links and all, so that nothing put at the name meanwhile is
 // read instead. The name as given serves where the system tells no such path.
+constexpr std::wstring_view kZoneMarkStream = L":Zone.Identifier";
+
 std::optional<std::wstring> ZoneMarkPath(HANDLE file, const std::string& path)
 {
-    constexpr std::wstring_view kStream = L":Zone.Identifier";
-    std::wstring resolved(MAX_PATH, L'\0');
-    DWORD length = SystemCalls().GetFinalPathNameByHandleW(
-        file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
-    if (length >= resolved.size()) {
-        resolved.resize(length);
-        length = SystemCalls().GetFinalPathNameByHandleW(
-            file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
-    }
-    if (length == 0 || length >= resolved.size()) return SystemPath(path, kStream);
-    resolved.resize(length);
-    return resolved + std::wstring(kStream);
+    const std::optional<std::wstring> resolved = ResolvedPathOf(file);
+    return resolved ? *resolved + std::wstring(kZoneMarkStream) : SystemPath(path, kZoneMarkStream);
 }
 
 // A mark is a few lines of text; anything larger is not one that a result could be trusted to carry.
@@ -446,8 +447,7 @@ public:
     bool SetZoneMark(const std::string& path, const std::string& text) override
     {
         Win32File stream;
-        const HANDLE handle =
-            Open(SystemPath(path, L":Zone.Identifier"), GENERIC_WRITE, kSharing, CREATE_ALWAYS);
+        const HANDLE handle = Open(SystemPath(path, kZoneMarkStream), GENERIC_WRITE, kSharing, CREATE_ALWAYS);
         if (handle == INVALID_HANDLE_VALUE) return false;
         stream.Adopt(handle);
         const bool written = stream.Write(std::as_bytes(std::span(text)));
